@@ -1,0 +1,193 @@
+// The skin layer: a skin manager that finds and loads a skin, a provider that paints a
+// window's frame with it, and a title bar whose items replace the caption text.
+//
+// The provider attaches to a window purely through its HWND (a comctl32 subclass), so any
+// window can use it. All of it is main-thread only. Without an active skin the provider
+// passes every message on: the window keeps its standard frame and its caption text, and
+// the title bar's items are neither shown nor clickable.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "skin/frame_layout.h"
+#include "skin/skin_format.h"
+
+namespace lzg {
+
+class TsSkinProvider;
+class TsTitleBar;
+
+class TsSkinManager {
+ public:
+  TsSkinManager() = default;
+  // Providers still attached fall back to the standard frame.
+  ~TsSkinManager();
+  TsSkinManager(const TsSkinManager&) = delete;
+  TsSkinManager& operator=(const TsSkinManager&) = delete;
+
+  const std::wstring& SkinDirectory() const { return directory_; }
+  // Taken into account at the next activation.
+  void SetSkinDirectory(const std::wstring& dir) { directory_ = dir; }
+
+  const std::wstring& SkinName() const { return name_; }
+  // While inactive the name is only recorded; while active the named skin replaces the
+  // current one, and when it cannot be loaded the manager turns off.
+  void SetSkinName(const std::wstring& name);
+
+  bool Active() const { return active_; }
+  // On: loads SkinName from SkinDirectory, as the folder "<dir>\<name>\" or the packed file
+  // "<dir>\<name>.lzskin"; stays off when neither exists or the skin cannot be read.
+  void SetActive(bool on);
+
+  const skin::SkinTheme& Theme() const { return theme_; }
+  // Why the last activation left the manager off; empty after a successful one.
+  const std::wstring& LastError() const { return error_; }
+
+ private:
+  friend class TsSkinProvider;
+  bool Load();
+  void NotifyProviders();
+
+  std::wstring directory_, name_, error_;
+  bool active_ = false;
+  skin::SkinTheme theme_;
+  std::vector<TsSkinProvider*> providers_;
+};
+
+enum class TacItemAlign { Left, Right };
+enum class TacItemStyle { Button, Info };
+
+class TacTitleBarItem {
+ public:
+  const std::wstring& Caption() const { return caption_; }
+  // Repaints the title bar at once.
+  void SetCaption(const std::wstring& caption);
+
+  TacItemAlign Align() const { return align_; }
+  void SetAlign(TacItemAlign align);
+  TacItemStyle Style() const { return style_; }
+  void SetStyle(TacItemStyle style);
+
+  // Pressing a button item that has a drop-down opens the menu under the item; its
+  // commands reach the window as WM_COMMAND. The caller keeps owning the menu.
+  HMENU DropdownMenu() const { return menu_; }
+  void SetDropdownMenu(HMENU menu) { menu_ = menu; }
+
+  const std::wstring& FontName() const { return fontName_; }
+  int FontSize() const { return fontSize_; }  // points, at 96 DPI
+  void SetFont(const std::wstring& name, int points);
+
+  // A button item without a drop-down reports presses here.
+  std::function<void()> OnClick;
+
+ private:
+  friend class TsTitleBar;
+  explicit TacTitleBarItem(TsTitleBar* bar) : bar_(bar) {}
+  TsTitleBar* bar_;
+  std::wstring caption_;
+  TacItemAlign align_ = TacItemAlign::Left;
+  TacItemStyle style_ = TacItemStyle::Button;
+  HMENU menu_ = nullptr;
+  std::wstring fontName_ = L"Tahoma";
+  int fontSize_ = 8;
+};
+
+class TsTitleBar {
+ public:
+  TsTitleBar() = default;
+  ~TsTitleBar();
+  TsTitleBar(const TsTitleBar&) = delete;
+  TsTitleBar& operator=(const TsTitleBar&) = delete;
+
+  // Items keep their address for the title bar's life.
+  TacTitleBarItem& Add();
+  TacTitleBarItem& Items(int index) { return *items_.at(static_cast<size_t>(index)); }
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+
+  // Pixels between neighbouring items (and between the icon and the first item).
+  int ItemMargin() const { return margin_; }
+  void SetItemMargin(int margin);
+
+  // Repaints the frame of the window showing this title bar, when it is skinned.
+  void Invalidate();
+
+  // How a drop-down is opened; tests replace it to see the call. Null restores the real
+  // TrackPopupMenu.
+  using TrackPopupFn = std::function<BOOL(HMENU, UINT flags, int x, int y, HWND owner)>;
+  static void SetTrackPopupForTesting(TrackPopupFn fn);
+
+ private:
+  friend class TsSkinProvider;
+  TsSkinProvider* owner_ = nullptr;
+  int margin_ = 6;
+  std::vector<std::unique_ptr<TacTitleBarItem>> items_;
+};
+
+class TsSkinProvider {
+ public:
+  explicit TsSkinProvider(TsSkinManager* manager);
+  ~TsSkinProvider();
+  TsSkinProvider(const TsSkinProvider&) = delete;
+  TsSkinProvider& operator=(const TsSkinProvider&) = delete;
+
+  // Takes over the frame of `form` (a top-level window with a caption). Once per window;
+  // the subclass goes away with the window or with Detach().
+  bool Attach(HWND form);
+  void Detach();
+  HWND Form() const { return hwnd_; }
+
+  TsTitleBar* TitleBar() const { return titleBar_; }
+  void SetTitleBar(TsTitleBar* bar);
+
+  // Which part of the skin paints the frame; every skin has the one section "FORM".
+  std::wstring SkinSection = L"FORM";
+
+  // Attached, and the manager has an active skin.
+  bool Skinned() const;
+
+  // The current frame layout in window coordinates (physical, mirrored for right-to-left
+  // windows). Empty when not skinned.
+  skin::FrameLayout Layout() const;
+
+  // Paints the frame now (no-op when not skinned or hidden).
+  void Repaint();
+
+ private:
+  friend class TsSkinManager;
+  friend class TsTitleBar;
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  void SkinChanged();  // the manager turned on, off, or changed the skin
+  skin::FrameInput Input() const;
+  skin::FrameHit HitAt(POINT screen) const;
+  void Paint(HDC windowDc);
+  void PaintItems(HDC dc, const skin::FrameLayout& l);
+  void OpenItem(int index);
+  void Click(skin::FramePart part);
+  void SyncCaptionStyle();
+  HFONT Font(const std::wstring& name, int points, bool bold, bool cjk) const;
+  int TextWidth(HFONT font, const std::wstring& text) const;
+  HICON SmallIcon() const;
+
+  TsSkinManager* manager_;
+  TsTitleBar* titleBar_ = nullptr;
+  HWND hwnd_ = nullptr;
+  bool ncActive_ = true;
+  bool captionStripped_ = false;  // WS_CAPTION taken off while skinned
+  DWORD savedCaption_ = 0;        // ... and the bits to give back
+  bool ownStyleChange_ = false;
+  skin::FrameHit hot_;          // under the mouse
+  skin::FramePart pressed_ = skin::FramePart::Nowhere;  // caption button held down
+  bool pressedOver_ = false;    // ... and the mouse still over it
+  int openItem_ = -1;           // item whose drop-down is open
+  mutable std::map<std::pair<std::wstring, int>, HFONT> fonts_;
+};
+
+}  // namespace lzg
