@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "launch/sidefile.h"
+#include "config/sidefile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
