@@ -16,8 +16,11 @@ struct LaunchPlan {
   std::wstring homepage;  // the first argument, else the configured game address
 };
 
-// Steps 1 and 2 (the first argument, the configuration; each failure ignored) with `exe_dir` as the executable's
-// folder. The profile's folders are the engine object's business (engine_setup.h).
-LaunchPlan PrepareLaunch(std::wstring_view command_line, const std::wstring& exe_dir);
+using SettingsLoader = Settings (*)(const std::wstring& exe_dir, int profile);
+
+// Steps 1 and 2 (the first argument, the configuration through `load_settings`; each failure ignored) with
+// `exe_dir` as the executable's folder. The profile's folders are the engine object's business (engine_setup.h).
+LaunchPlan PrepareLaunch(std::wstring_view command_line, const std::wstring& exe_dir,
+                         SettingsLoader load_settings = &LoadSettings);
 
 }  // namespace lzg
