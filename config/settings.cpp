@@ -39,7 +39,7 @@ Settings DefaultSettings(const std::wstring& exe_dir, int profile) {
   return s;
 }
 
-Settings LoadSettings(const std::wstring& exe_dir, int profile) {
+Settings ReadSettings(const std::wstring& exe_dir, int profile) {
   Settings s = DefaultSettings(exe_dir, profile);
   s.step += L"GetConfig|";
   {
@@ -70,15 +70,7 @@ Settings LoadSettings(const std::wstring& exe_dir, int profile) {
     s.game_url = ini.ReadString(L"doUrl2", L"");
     s.title = ini.ReadString(L"title", L"");
     s.is_test = ini.ReadInteger(L"istest", 0);
-
-    // The start's writes, together in one save: a failure leaves the file as it was (and is one line of the log).
-    if (s.is_test != 1) {
-      ini.Set(L"uid", L"");
-      ini.Set(L"ip", L"");
-    }
     s.step += L"GetConfig_02|";
-    ini.Set(L"step", s.step);
-    ini.Commit();
 
     s.skin_name = ini.ReadString(L"SkinName", s.skin_name);
     s.is_tui = static_cast<std::uint8_t>(ini.ReadInteger(L"istui", 0));
@@ -123,6 +115,27 @@ Settings LoadSettings(const std::wstring& exe_dir, int profile) {
     log::AddSecret(s.tui_code);
     if (!s.tui_code.empty()) s.game_url += L"&tg=" + s.tui_code;
   }
+  return s;
+}
+
+bool SaveStartEntries(const Settings& settings) {
+  ConfigFile ini(settings.exe_dir + kConfigFileName);
+  bool saved = false;
+  GuardedStep([&] {
+    ini.ReadSection();
+    if (settings.is_test != 1) {
+      ini.Set(L"uid", L"");
+      ini.Set(L"ip", L"");
+    }
+    ini.Set(L"step", settings.step);
+    saved = ini.Commit();
+  });
+  return saved;
+}
+
+Settings LoadSettings(const std::wstring& exe_dir, int profile) {
+  Settings s = ReadSettings(exe_dir, profile);
+  SaveStartEntries(s);
   return s;
 }
 

@@ -180,6 +180,10 @@ TEST_F(Launch, NoConfigurationFile) {
   EXPECT_EQ(plan.profile, 0);
   EXPECT_EQ(plan.homepage, L"");
   EXPECT_EQ(plan.settings.title, L"澜舟阁游戏");
+  EXPECT_TRUE(plan.configuration_read);
+  // The plan only reads; the start's save (which the launch sequence runs aside) makes the file.
+  EXPECT_FALSE(testutil::Exists(dir_.File(L"zeRoVedi.dat")));
+  EXPECT_TRUE(lzg::SaveStartEntries(plan.settings));
   EXPECT_EQ(testutil::IniValue(dir_.File(L"zeRoVedi.dat"), L"step"), L"GetConfig|GetConfig_02|");
 }
 
@@ -190,6 +194,7 @@ TEST_F(Launch, PlanTakesAnEngineSwitchAsAnyFirstArgument) {
   const lzg::LaunchPlan plan = Prepare(L"lzgmin.exe --type=gpu-process --lang=zh-CN");
   EXPECT_EQ(plan.first_argument, L"--type=gpu-process");
   EXPECT_EQ(plan.profile, 1);
+  EXPECT_TRUE(lzg::SaveStartEntries(plan.settings));
   EXPECT_EQ(testutil::IniValue(dir_.File(L"zeRoVedi.dat"), L"uid"), L"");
   EXPECT_EQ(testutil::IniValue(dir_.File(L"zeRoVedi.dat"), L"step"), L"GetConfig|GetConfig_02|");
 }
@@ -230,6 +235,7 @@ TEST_F(Launch, AFailingLoadStartsWithTheDefaults) {
     EXPECT_EQ(plan.settings.title, L"澜舟阁游戏");
     EXPECT_EQ(plan.settings.own().size, lzg::kDefaultSize);
     EXPECT_EQ(plan.settings.preset, lzg::kDefaultPreset);
+    EXPECT_FALSE(plan.configuration_read) << "nothing is saved from defaults";
     std::string log_after;
     testutil::ReadBytes(lzg::log::FilePath(), log_after);
     EXPECT_NE(log_after.find("The configuration could not be loaded", log_before.size()), std::string::npos);
