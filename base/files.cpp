@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace lzg {
 
 std::wstring ReadWhole(const std::function<DWORD(wchar_t* buffer, DWORD size)>& read) {
@@ -29,25 +32,39 @@ std::wstring ExeDirectory() {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-std::optional<std::string> ReadFileBytes(const std::wstring& path, unsigned long long max_bytes) {
+std::optional<FileStart> ReadFileStart(const std::wstring& path, size_t max_bytes) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h, &size) || static_cast<unsigned long long>(size.QuadPart) > max_bytes) {
+  if (!GetFileSizeEx(h, &size)) {
     CloseHandle(h);
     return std::nullopt;
   }
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(size.QuadPart));
-  char chunk[65536];
-  DWORD got = 0;
-  bool ok;
-  while ((ok = ReadFile(h, chunk, sizeof chunk, &got, nullptr)) && got > 0 && bytes.size() <= max_bytes)
-    bytes.append(chunk, got);
+  // Never more than the bound in memory, whatever size the file says it has: a 32-bit process cannot hold a
+  // file of some GiB.
+  FileStart start;
+  start.whole = static_cast<unsigned long long>(size.QuadPart) <= max_bytes;
+  start.bytes.resize(start.whole ? static_cast<size_t>(size.QuadPart) : max_bytes);
+  size_t got_total = 0;
+  bool ok = true;
+  while (got_total < start.bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(start.bytes.size() - got_total, 1u << 20));
+    DWORD got = 0;
+    if (!(ok = ReadFile(h, start.bytes.data() + got_total, want, &got, nullptr)) || got == 0) break;
+    got_total += got;
+  }
+  // A file that grew while it was read still counts by the size it had.
   CloseHandle(h);
-  if (!ok || bytes.size() > max_bytes) return std::nullopt;
-  return bytes;
+  if (!ok) return std::nullopt;
+  start.bytes.resize(got_total);
+  return start;
+}
+
+std::optional<std::string> ReadFileBytes(const std::wstring& path, size_t max_bytes) {
+  std::optional<FileStart> start = ReadFileStart(path, max_bytes);
+  if (!start || !start->whole) return std::nullopt;
+  return std::move(start->bytes);
 }
 
 bool FileExists(const std::wstring& path) {

@@ -18,8 +18,15 @@ std::wstring ExePath();
 // The executable's directory with a trailing delimiter; empty when the path is unknown.
 std::wstring ExeDirectory();
 
+// The file's first bytes, at most `max_bytes` of them; none when it cannot be opened or read.
+struct FileStart {
+  std::string bytes;
+  bool whole = true;  // the bytes are the whole file
+};
+std::optional<FileStart> ReadFileStart(const std::wstring& path, size_t max_bytes);
+
 // The whole file's bytes; none when it cannot be opened or read to its end, or is larger than `max_bytes`.
-std::optional<std::string> ReadFileBytes(const std::wstring& path, unsigned long long max_bytes = ~0ull);
+std::optional<std::string> ReadFileBytes(const std::wstring& path, size_t max_bytes);
 
 // A file, not a directory, is there.
 bool FileExists(const std::wstring& path);

@@ -23,4 +23,19 @@ std::wstring AnsiToWide(std::string_view text) {
   return out;
 }
 
+std::wstring SystemErrorText(unsigned long code) {
+  std::wstring text = L"error " + std::to_wstring(code);
+  wchar_t* message = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  if (n && message) {
+    std::wstring said(message, n);
+    while (!said.empty() && static_cast<unsigned>(said.back()) <= 32) said.pop_back();
+    if (!said.empty()) text += L": " + said;
+  }
+  if (message) LocalFree(message);
+  return text;
+}
+
 }  // namespace lzg

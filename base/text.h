@@ -12,4 +12,7 @@ namespace lzg {
 std::string WideToAnsi(std::wstring_view text);
 std::wstring AnsiToWide(std::string_view text);
 
+// "error <code>: <the system's text for it>", for a log line.
+std::wstring SystemErrorText(unsigned long code);
+
 }  // namespace lzg

@@ -13,6 +13,9 @@
 namespace lzg {
 namespace {
 
+// The side file holds one code of a few characters; this much of it is read at most.
+constexpr size_t kSideFileReadBytes = 4096;
+
 std::wstring Indexed(const wchar_t* prefix, int i, const wchar_t* suffix = L"") {
   return prefix + std::to_wstring(i) + suffix;
 }
@@ -27,10 +30,17 @@ Settings::Settings() {
                                        kBuiltInPresets[static_cast<size_t>(k)].size};
 }
 
-Settings LoadSettings(const std::wstring& exe_dir, int profile) {
+Settings DefaultSettings(const std::wstring& exe_dir, int profile) {
   Settings s;
   s.exe_dir = exe_dir;
   s.profile = profile == 1 ? 1 : 0;
+  s.title = s.own().title;
+  s.preset = s.own().preset;
+  return s;
+}
+
+Settings ReadSettings(const std::wstring& exe_dir, int profile) {
+  Settings s = DefaultSettings(exe_dir, profile);
   s.step += L"GetConfig|";
   {
     ConfigFile ini(s.exe_dir + kConfigFileName);
@@ -60,15 +70,7 @@ Settings LoadSettings(const std::wstring& exe_dir, int profile) {
     s.game_url = ini.ReadString(L"doUrl2", L"");
     s.title = ini.ReadString(L"title", L"");
     s.is_test = ini.ReadInteger(L"istest", 0);
-
-    GuardedStep([&] {
-      if (s.is_test != 1) {
-        ini.WriteString(L"uid", L"");
-        ini.WriteString(L"ip", L"");
-      }
-    });
     s.step += L"GetConfig_02|";
-    GuardedStep([&] { ini.WriteString(L"step", s.step); });
 
     s.skin_name = ini.ReadString(L"SkinName", s.skin_name);
     s.is_tui = static_cast<std::uint8_t>(ini.ReadInteger(L"istui", 0));
@@ -97,11 +99,17 @@ Settings LoadSettings(const std::wstring& exe_dir, int profile) {
   if (s.is_tui == 1) {
     const std::wstring side_file = s.exe_dir + kSideFileName;
     if (FileExists(side_file)) {
-      // A side file that cannot be read adds no code, as a missing one.
-      if (const std::optional<std::string> bytes = ReadFileBytes(side_file))
-        s.tui_code = SideFileCode(*bytes, &AnsiToWide);
-      else
+      // A side file that cannot be read adds no code, as a missing one. It holds one short code: only its start
+      // is read, and a first line that does not end there is no code.
+      const std::optional<FileStart> start = ReadFileStart(side_file, kSideFileReadBytes);
+      const FirstLine line = start ? SplitFirstLine(start->bytes) : FirstLine{};
+      if (!start)
         log::Write(std::wstring(L"The side file \"") + kSideFileName + L"\" cannot be read");
+      else if (!start->whole && !line.ended)
+        log::Write(std::wstring(L"The side file \"") + kSideFileName + L"\" has no line end in its first " +
+                   std::to_wstring(kSideFileReadBytes) + L" bytes: no code is used");
+      else
+        s.tui_code = SideFileCode(line, &AnsiToWide);
     }
     // The code goes in as it is: no encoding, no test for an existing query part.
     log::AddSecret(s.tui_code);
@@ -110,17 +118,41 @@ Settings LoadSettings(const std::wstring& exe_dir, int profile) {
   return s;
 }
 
-void SaveSizeEntries(const Settings& settings) {
+bool SaveStartEntries(const Settings& settings) {
+  ConfigFile ini(settings.exe_dir + kConfigFileName);
+  bool saved = false;
+  GuardedStep([&] {
+    ini.ReadSection();
+    if (settings.is_test != 1) {
+      ini.Set(L"uid", L"");
+      ini.Set(L"ip", L"");
+    }
+    ini.Set(L"step", settings.step);
+    saved = ini.Commit();
+  });
+  return saved;
+}
+
+Settings LoadSettings(const std::wstring& exe_dir, int profile) {
+  Settings s = ReadSettings(exe_dir, profile);
+  SaveStartEntries(s);
+  return s;
+}
+
+bool SaveSizeEntries(const Settings& settings) {
   const int p = settings.profile;
   const ProfileSettings& own = settings.own();
   ConfigFile ini(settings.exe_dir + kConfigFileName);
+  bool saved = false;
   GuardedStep([&] {
-    // Read just before: an entry that already holds its value (often the width) is not rewritten.
+    // Read just before, under the lock: an entry that already holds its value (often the width) is not rewritten.
     ini.ReadSection();
-    ini.WriteInteger(Indexed(L"Width_", p), own.size.width);
-    ini.WriteInteger(Indexed(L"Height_", p), own.size.height);
-    ini.WriteInteger(Indexed(L"SizeIndex_", p), own.preset);
+    ini.SetInteger(Indexed(L"Width_", p), own.size.width);
+    ini.SetInteger(Indexed(L"Height_", p), own.size.height);
+    ini.SetInteger(Indexed(L"SizeIndex_", p), own.preset);
+    saved = ini.Commit();
   });
+  return saved;
 }
 
 }  // namespace lzg

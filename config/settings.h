@@ -94,13 +94,26 @@ struct Settings {
 // The profile a first command-line argument gives: 1 with one, 0 without.
 inline int ProfileFor(const std::wstring& first_argument) { return first_argument.empty() ? 0 : 1; }
 
-// Reads "zeRoVedi.dat" in `exe_dir` (ending in a separator) for `profile` (1, or else 0), writes the trace entry "step" and,
-// unless the file says "istest=1", empties "uid" and "ip". A side file that exists but cannot be read leaves
-// the game address without its code, as a missing one does; every entry has been read by then.
+// What the start of `profile` (1, or else 0) uses when the file gives nothing: the defaults, the profile's title
+// and preset among them.
+Settings DefaultSettings(const std::wstring& exe_dir, int profile);
+
+// Reads "zeRoVedi.dat" in `exe_dir` (ending in a separator) for `profile` (1, or else 0): one read of the file,
+// under its lock. Writes nothing. A side file that exists but cannot be read leaves the game address without its
+// code, as a missing one does; every entry has been read by then.
+Settings ReadSettings(const std::wstring& exe_dir, int profile);
+
+// The start's writes, in one save: the trace entry "step" and, unless the file said "istest=1", "uid" and "ip"
+// emptied (the account is for this start only). False when they could not be saved: the file is then as it was,
+// and the log has a line that says why.
+bool SaveStartEntries(const Settings& settings);
+
+// A start's whole use of the file: the read, then the start's save.
 Settings LoadSettings(const std::wstring& exe_dir, int profile);
 
 // Writes "Width_p", "Height_p" and "SizeIndex_p" of `settings.profile` from its own entry, in that order, and
-// only where the file holds another value. A failure ends the writes and is ignored.
-void SaveSizeEntries(const Settings& settings);
+// only where the file holds another value, in one save. False when they could not be saved: the file is then as
+// it was, and the log has a line that says why.
+bool SaveSizeEntries(const Settings& settings);
 
 }  // namespace lzg

@@ -11,6 +11,7 @@ namespace lzg {
 // the system: a UTF-8 or UTF-16 (either byte order) byte-order mark gives `text` decoded; otherwise `ansi` holds
 // the line's bytes in the ANSI code page.
 struct FirstLine {
+  bool ended = false;  // a line end follows it in the bytes
   bool is_ansi = false;
   std::string ansi;
   std::wstring text;
@@ -22,6 +23,6 @@ std::wstring TrimControls(std::wstring_view s);
 
 // The side file's code: its first line, decoded by its byte-order mark (by `decode_ansi` without one), trimmed.
 using AnsiDecoder = std::wstring (*)(std::string_view);
-std::wstring SideFileCode(std::string_view file_bytes, AnsiDecoder decode_ansi);
+std::wstring SideFileCode(const FirstLine& line, AnsiDecoder decode_ansi);
 
 }  // namespace lzg

@@ -37,8 +37,8 @@ class InstanceSlot {
   std::vector<HANDLE> holds_;
 };
 
-// Whether a running instance (this one too) holds `folder`, compared as Windows compares paths: the full path,
-// without regard to case, slash direction or a trailing separator.
+// Whether a running instance (this one too) holds `folder`, compared as Windows compares paths
+// (ComparablePath: full and long, without regard to case, slash direction or a trailing separator).
 bool FolderHeld(const std::wstring& folder);
 
 // A name for a kernel object of this session that stands for `folder` as FolderHeld compares it, after `kind`

@@ -3,10 +3,12 @@
 #include "launch/launch_sequence.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "base/files.h"
+#include "base/guarded.h"
 #include "base/log.h"
 #include "base/log_text.h"
 #include "engine/cef_string.h"
@@ -60,15 +62,45 @@ void LoadDisplayDriverAside() {
   if (helper) CloseHandle(helper);
 }
 
+// Work the start need not wait for, on a short-lived thread of its own; waited for before the process ends.
+class AsideWork {
+ public:
+  explicit AsideWork(std::function<void()> work) : work_(std::move(work)) {
+    thread_ = CreateThread(nullptr, 256 * 1024, &Run, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread_) Run(this);
+  }
+  ~AsideWork() { Finish(); }
+  AsideWork(const AsideWork&) = delete;
+  AsideWork& operator=(const AsideWork&) = delete;
+
+  void Finish() {
+    if (!thread_) return;
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    GuardedStep([self] { static_cast<AsideWork*>(self)->work_(); });
+    return 0;
+  }
+
+  std::function<void()> work_;
+  HANDLE thread_ = nullptr;
+};
+
 // What a session that ends under a running window needs to end the process cleanly: Windows ends the process as
 // soon as the window has answered, so the engine goes down first, here.
 struct SessionEnd {
   std::atomic<HWND>* game_window;
   std::unique_ptr<EngineApp>* engine;
+  std::optional<AsideWork>* start_save;
 };
 
 [[noreturn]] void EndWithTheSession(const SessionEnd& end) {
   *end.game_window = nullptr;
+  end.start_save->reset();
   ui::Application::DestroyForms();
   end.engine->reset();
   log::Write(L"end: the session ended, exit code 0");
@@ -87,10 +119,14 @@ int RunLaunchSequence() {
 
   // The first argument and the configuration, each failure ignored.
   LaunchPlan plan;
+  std::optional<AsideWork> start_save;
   if (!engine_sub_process) {
     LoadDisplayDriverAside();
     plan = PrepareLaunch(command_line, ExeDirectory());
     log::SetProcess(plan.profile, L"main");
+    // The start's writes to the configuration file (its trace entry, the account's wipe) end with a flush to the
+    // disk, which nothing of the start needs: they go aside, and the process waits for them before it ends.
+    if (plan.configuration_read) start_save.emplace([settings = plan.settings] { SaveStartEntries(settings); });
   } else {
     // The browser process names its profile on every sub-process it starts.
     log::SetProcess(EngineApp::SwitchValueOf(command_line, kProfileSwitch) == L"1" ? 1 : 0,
@@ -127,7 +163,7 @@ int RunLaunchSequence() {
     game_window_handle = game_window->Handle();
     game_window->SetExitDialog(ui::Application::CreateForm<ExitDialog>());
     game_window->SetHomepage(plan.homepage);
-    const SessionEnd session_end{&game_window_handle, &engine};
+    const SessionEnd session_end{&game_window_handle, &engine, &start_save};
     game_window->SetOnSessionEnding([session_end] { EndWithTheSession(session_end); });
     // Once the game has loaded, the profile's caches of earlier months go, on a thread of their own that nobody
     // waits for (it touches files only: the engine's shutdown and the process's end need not wait for it).
@@ -148,6 +184,7 @@ int RunLaunchSequence() {
     engine.reset();
     if (!engine_sub_process) log::Write(L"end: the engine did not start, exit code " + std::to_wstring(exit_code));
   }
+  start_save.reset();
   return exit_code;
 }
 

@@ -1,5 +1,5 @@
 // The platform's own costs, with nothing of the client in the process: what the system (here Wine, and the
-// emulator under it) charges for loading the display driver, a first and a second top-level window, a first
+// emulator under it) charges for starting a process up to its entry point, loading the display driver, a first and a second top-level window, a first
 // showing, a resize with a move, and one more thread in the working set. These are the floor under the start-up
 // benchmark's figures: a host pays them wherever in its start it makes its window.
 // Runs itself N times (5 by default), each run in a fresh process, and prints the medians.
@@ -17,8 +17,9 @@
 
 namespace {
 
-enum Measure { kDriver, kFirstWindow, kSecondWindow, kShow, kResizeMove, kThreadKiB, kCount };
+enum Measure { kEntry, kDriver, kFirstWindow, kSecondWindow, kShow, kResizeMove, kThreadKiB, kCount };
 const char* const kNames[kCount] = {
+    "process start to its entry point, ms",
     "display driver (first screen metrics call), ms", "first top-level window, ms", "second top-level window, ms",
     "first showing with its paint, ms",               "resize and move of a shown window, ms",
     "one more thread, peak working set KiB"};
@@ -50,8 +51,19 @@ DWORD WINAPI ShortThread(void*) {
   return 0;
 }
 
+// Since the process was made: what the system's loader, the runtime's start and (under the emulator) the first
+// translation of all that code cost before a program's first line runs.
+double SinceProcessStart() {
+  FILETIME created, exited, kernel, user, now;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  GetSystemTimePreciseAsFileTime(&now);
+  const auto ticks = [](const FILETIME& f) { return (static_cast<long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+  return (ticks(now) - ticks(created)) / 10000.0;
+}
+
 // One fresh process: every figure in the order a host meets them.
 void MeasureOnce(double (&out)[kCount]) {
+  out[kEntry] = SinceProcessStart();
   double t = NowMs();
   GetSystemMetrics(SM_CXSCREEN);
   out[kDriver] = NowMs() - t;

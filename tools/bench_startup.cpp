@@ -75,8 +75,8 @@ struct Mark {
 // Every moment the benchmark takes from one run. The stand-in's trace gives the engine's side
 // (STANDIN_TRACE_COSTS adds the library's load and the private bytes). Two moments come from what
 // the client writes anyway, so it carries no benchmark code: the configuration file's write time
-// (the start-up trace entry "step", the configuration's last write at start) and the time of the
-// client's log "start:" line, written once the engine object is set up. The windows' creation is
+// (the start's save of the trace entry "step", which runs aside) and the time of the client's log
+// "start:" line, written once the configuration is read and the engine object is set up. The windows' creation is
 // seen through the system's window-event hook, from outside the process.
 enum MarkId {
   kConfigWritten, kLogStart, kLibraryLoaded, kExecuteProcess, kInitialize, kGameWindowCreated, kDialogCreated,
@@ -434,8 +434,11 @@ int wmain(int argc, wchar_t** argv) {
     bool first;       // the window-first host has it
   };
   const Phase phases[] = {
-      {"first argument and configuration", kMarkCount, kConfigWritten, false, false},
-      {"engine object (log start line)", kConfigWritten, kLogStart, false, false},
+      // The process's own start before its first line (tens of milliseconds, hundreds under the emulator:
+      // bench_platform's "process start to its entry point") lies in this phase and in the hosts' next one.
+      {"first argument, configuration, engine object (log line)", kMarkCount, kLogStart, false, false},
+      // Aside, on a thread of its own: not a step of the start.
+      {"  the start's configuration save, done aside (written)", kMarkCount, kConfigWritten, false, false},
       {"engine files checked, library mapped", kLogStart, kLibraryLoaded, false, false},
       {"process start to library loaded", kMarkCount, kLibraryLoaded, true, true},
       {"library loaded to execute_process (binding)", kLibraryLoaded, kExecuteProcess, true, true},

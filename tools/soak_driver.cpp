@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/config_file.h"
 #include "tests/hardening/probe.h"
 #include "tests/support/client_run.h"
 #include "tests/support/exit_dialog.h"
@@ -725,12 +726,12 @@ void SoakDriver::Step() {
 
 // ---- invariants ----------------------------------------------------------------------------
 
+// What an instance of the client reads: one version of the file, under the lock that every instance takes.
 void SoakDriver::CheckConfig() {
-  std::string bytes;
-  if (!testutil::ReadBytes(run_.Config(), bytes) || bytes.find("[dump]") == std::string::npos)
-    Fail("zeRoVedi.dat cannot be read or lost its section");
+  lzg::ConfigFile config(run_.Config());
+  config.ReadSection();
   for (const auto& [key, value] : launcher_entries_) {
-    const std::wstring now = testutil::IniValue(run_.Config(), key);
+    const std::wstring now = config.ReadString(key, L"<missing>");
     if (now != value) Fail("zeRoVedi.dat: " + Utf8(key) + " is \"" + Utf8(now) + "\", the launcher wrote \"" + Utf8(value) + "\"");
   }
 }

@@ -5,13 +5,17 @@
 
 #include <windows.h>
 
+#include <cwctype>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/files.h"
 #include "base/log.h"
 #include "base/utf8.h"
+#include "config/config_file.h"
 #include "config/config_int.h"
 #include "config/settings.h"
 #include "config/side_file.h"
@@ -86,24 +90,28 @@ TEST(SideFileLine, FirstLineAndEncodings) {
     bool ansi;
     std::string ansi_line;
     std::wstring text;
+    bool ended;
   };
   const Case cases[] = {
-      {"", true, "", L""},
-      {"77", true, "77", L""},
-      {"  77  \r\nsecond", true, "  77  ", L""},
-      {"a\rb\nc", true, "a", L""},
-      {"\nsecond", true, "", L""},
-      {"\xEF\xBB\xBF\xE6\x8E\xA8\xE5\xB9\xBF\r\nx", false, "", L"推广"},
-      {"\xFF\xFE" "7\0" "7\0" "\r\0" "\n\0" "9\0"s, false, "", L"77"},
-      {"\xFE\xFF\0" "7\0" "8\0\n\0" "9"s, false, "", L"78"},
-      {"\xFF\xFE" "A\0" "B"s, false, "", L"A"},  // a dangling odd byte is no unit
-      {"\xEF\xBB\xBF\xFF" "a", false, "", L"\uFFFDa"},
+      {"", true, "", L"", false},
+      {"77", true, "77", L"", false},
+      {"  77  \r\nsecond", true, "  77  ", L"", true},
+      {"a\rb\nc", true, "a", L"", true},
+      {"\nsecond", true, "", L"", true},
+      {"\xEF\xBB\xBF\xE6\x8E\xA8\xE5\xB9\xBF\r\nx", false, "", L"推广", true},
+      {"\xEF\xBB\xBF\xE6\x8E\xA8", false, "", L"推", false},
+      {"\xFF\xFE" "7\0" "7\0" "\r\0" "\n\0" "9\0"s, false, "", L"77", true},
+      {"\xFE\xFF\0" "7\0" "8\0\n\0" "9"s, false, "", L"78", true},
+      {"\xFF\xFE" "A\0" "B"s, false, "", L"A", false},  // a dangling odd byte is no unit
+      {"\xFF\xFE" "\r" "A"s, false, "", L"\u410D", false},  // a CR byte inside a unit ends nothing
+      {"\xEF\xBB\xBF\xFF" "a", false, "", L"\uFFFDa", false},
   };
   for (const Case& c : cases) {
     lzg::FirstLine line = lzg::SplitFirstLine(c.bytes);
     EXPECT_EQ(line.is_ansi, c.ansi) << c.bytes;
     EXPECT_EQ(line.ansi, c.ansi_line) << c.bytes;
     EXPECT_EQ(line.text, c.text) << c.bytes;
+    EXPECT_EQ(line.ended, c.ended) << c.bytes;
   }
   EXPECT_EQ(lzg::TrimControls(std::wstring(L"\0\x01 \t77 x\x1F\x20", 10)), L"77 x");
   EXPECT_EQ(lzg::TrimControls(L" \r\n "), L"");
@@ -161,6 +169,16 @@ class Config : public testing::Test {
     testutil::WriteBytes(Path(), "\xFF\xFE" + testutil::Utf16Bytes(text));
   }
   lzg::Settings Load(int profile = 0) const { return lzg::LoadSettings(dir_.Dir(), profile); }
+  std::string Bytes() const {
+    std::string bytes;
+    testutil::ReadBytes(Path(), bytes);
+    return bytes;
+  }
+  static size_t LogSize() {
+    std::string bytes;
+    testutil::ReadBytes(lzg::log::FilePath(), bytes);
+    return bytes.size();
+  }
   void ExpectDefaults(const lzg::Settings& s) const {
     EXPECT_EQ(s.exe_dir, dir_.Dir());
     EXPECT_EQ(s.title, L"澜舟阁游戏");
@@ -557,12 +575,203 @@ TEST_F(Config, SaveSizeEntriesOfOneProfile) {
 
 TEST_F(Config, SaveSizeEntriesIgnoresWriteFailure) {
   lzg::Settings s = Load();
+  const std::string before = Bytes();
+  const size_t log_before = LogSize();
   HANDLE lock = CreateFileW(Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   s.own().size.width = 800;
-  EXPECT_NO_THROW(lzg::SaveSizeEntries(s));
+  bool saved = true;
+  EXPECT_NO_THROW(saved = lzg::SaveSizeEntries(s));
   CloseHandle(lock);
+  EXPECT_FALSE(saved);
   EXPECT_EQ(IniValue(Path(), L"Width_0"), L"<missing>");
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_FALSE(testutil::Exists(lzg::ConfigFile::CopyPath(Path())));
+  EXPECT_EQ(NewLogLinesWith("Width_0, Height_0, SizeIndex_0 not saved: error ", log_before), 1);
+}
+
+// ---- saves: one whole file out, whatever happens around them ----
+
+// A save writes its entries with the platform's own functions: the file ends exactly as the platform's writes
+// would leave it, in its encoding, with its other sections, comments and order.
+TEST_F(Config, SaveWritesWhatThePlatformWrites) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"ANSI with other sections",
+       testutil::ToAnsi(L"; 启动器\r\n[launcher]\r\nv=3\r\n[dump]\r\nchannel = qq\r\nWidth_0=1\r\n[zzz]\r\nz=最后\r\n")},
+      {"UTF-16", "\xFF\xFE" + testutil::Utf16Bytes(L"[dump]\r\ntitle_0=标题\r\nWidth_0=1\r\n[其他]\r\n键=值\r\n")},
+      {"no line end at its end", "[dump]\r\nk=v"s},
+      {"no section yet", "[other]\r\na=1\r\n"s},
+      {"empty", ""s},
+  };
+  TempDir reference;
+  const std::wstring platform_file = reference.File(L"zeRoVedi.dat");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testutil::WriteBytes(Path(), c.bytes);
+    testutil::WriteBytes(platform_file, c.bytes);
+    lzg::ConfigFile ini(Path());
+    ini.ReadSection();
+    ini.SetInteger(L"Width_0", 2208);
+    ini.Set(L"新键", L"值 二");
+    ini.Set(L"step", L"GetConfig|");
+    EXPECT_TRUE(ini.Commit());
+    for (const auto& [key, value] : {std::pair{L"Width_0", L"2208"}, {L"新键", L"值 二"}, {L"step", L"GetConfig|"}})
+      ASSERT_TRUE(WritePrivateProfileStringW(L"dump", key, value, platform_file.c_str()));
+    std::string platform_bytes;
+    ASSERT_TRUE(testutil::ReadBytes(platform_file, platform_bytes));
+    EXPECT_EQ(Bytes(), platform_bytes);
+    EXPECT_FALSE(testutil::Exists(lzg::ConfigFile::CopyPath(Path())));
+  }
+}
+
+// A read-only file is not written, as the platform refuses it: the file keeps every byte and its attribute.
+TEST_F(Config, ReadOnlyFileIsLeftAsItWas) {
+  WriteAnsi(L"[dump]\r\nuid=u1\r\nip=p1\r\nisDecodePwd=1\r\nWidth_0=1000\r\n[launcher]\r\nv=1\r\n");
+  const std::string before = Bytes();
+  ASSERT_TRUE(SetFileAttributesW(Path().c_str(), FILE_ATTRIBUTE_READONLY));
+  const size_t log_before = LogSize();
+  lzg::Settings s = Load();
+  EXPECT_EQ(s.own().size.width, 1000) << "the file is still read";
+  s.own().size = {800, 600};
+  EXPECT_FALSE(lzg::SaveSizeEntries(s));
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_TRUE(GetFileAttributesW(Path().c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(testutil::Exists(lzg::ConfigFile::CopyPath(Path())));
+  // One line for the start's save, one for the size's: each names its entries and the system's error.
+  // (The code's digits may be hidden: earlier tests of this process gave the log short secrets.)
+  EXPECT_EQ(NewLogLinesWith("zeRoVedi.dat: uid, ip, step not saved: error ", log_before), 1);
+  EXPECT_EQ(NewLogLinesWith("zeRoVedi.dat: Width_0, Height_0, SizeIndex_0 not saved: error ", log_before), 1);
+  SetFileAttributesW(Path().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A reader that holds the file open without letting it be replaced (the launcher, through the profile functions)
+// is waited for a moment; one that holds it longer makes the save fail and leaves the file and no copy.
+TEST_F(Config, ReplaceWaitsForAReaderAndFailsCleanlyWhenItStays) {
+  WriteAnsi(L"[dump]\r\ndoUrl2=http://game/\r\nWidth_0=1000\r\n");
+  lzg::Settings s = Load();
+  const std::string before = Bytes();
+  const auto hold = [&] {
+    return CreateFileW(Path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  };
+  // Let go after 300 ms: the save goes through.
+  HANDLE reader = hold();
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread let_go([reader] {
+    Sleep(300);
+    CloseHandle(reader);
+  });
+  s.own().size.width = 800;
+  EXPECT_TRUE(lzg::SaveSizeEntries(s));
+  let_go.join();
+  EXPECT_EQ(IniValue(Path(), L"Width_0"), L"800");
+  EXPECT_FALSE(testutil::Exists(lzg::ConfigFile::CopyPath(Path())));
+
+  // Held for good.
+  const std::string saved = Bytes();
+  reader = hold();
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const size_t log_before = LogSize();
+  s.own().size.width = 640;
+  const bool replaced = lzg::SaveSizeEntries(s);
+  CloseHandle(reader);
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(Bytes(), saved);
+  EXPECT_FALSE(testutil::Exists(lzg::ConfigFile::CopyPath(Path())));
+  EXPECT_EQ(NewLogLinesWith("zeRoVedi.dat: Width_0 not saved: error ", log_before), 1);
+  EXPECT_NE(before, saved);
+}
+
+// An instance killed in the middle of a save leaves its copy (perhaps read-only, as the launcher's file was)
+// and an abandoned lock: the next save takes the lock, removes the copy and writes.
+TEST_F(Config, WhatAKilledSaveLeftGoesAtTheNextSave) {
+  WriteAnsi(L"[dump]\r\nSkinName=Topaz 2017\r\n");
+  const std::wstring copy = lzg::ConfigFile::CopyPath(Path());
+  testutil::WriteBytes(copy, "[dump]\r\nhalf=");
+  ASSERT_TRUE(SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_READONLY));
+  // The object lives on in the other instances that have it open; its owner ends without letting it go.
+  const std::wstring name = lzg::ConfigFile::LockName(Path());
+  HANDLE other_instance = CreateMutexW(nullptr, FALSE, name.c_str());
+  ASSERT_NE(other_instance, nullptr);
+  std::thread killed([&] {
+    HANDLE lock = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    EXPECT_EQ(WaitForSingleObject(lock, 0), WAIT_OBJECT_0);
+    CloseHandle(lock);
+  });
+  killed.join();
+  lzg::Settings s = Load();
+  s.own().size.width = 800;
+  EXPECT_TRUE(lzg::SaveSizeEntries(s));
+  EXPECT_FALSE(testutil::Exists(copy));
+  EXPECT_EQ(IniValue(Path(), L"Width_0"), L"800");
+  EXPECT_EQ(IniValue(Path(), L"SkinName"), L"Topaz 2017");
+  EXPECT_EQ(IniValue(Path(), L"half"), L"<missing>");
+  CloseHandle(other_instance);
+}
+
+// The client's instances take turns: a start's read and a save wait while another instance holds the file
+// (the lock is one for every spelling of the path); an instance that holds it for good is not waited for long.
+TEST_F(Config, InstancesTakeTurns) {
+  WriteAnsi(L"[dump]\r\ndoUrl2=http://game/\r\nistest=1\r\nstep=GetConfig|GetConfig_02|\r\n");
+  std::wstring other_spelling = Path();
+  for (wchar_t& c : other_spelling) c = c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
+  const auto hold_for = [&](DWORD ms) {
+    return std::thread([name = lzg::ConfigFile::LockName(other_spelling), ms] {
+      HANDLE lock = CreateMutexW(nullptr, TRUE, name.c_str());
+      Sleep(ms);
+      ReleaseMutex(lock);
+      CloseHandle(lock);
+    });
+  };
+  std::thread holder = hold_for(600);
+  Sleep(100);
+  DWORD start = GetTickCount();
+  lzg::Settings s = Load();
+  EXPECT_GE(GetTickCount() - start, 400u) << "the read waited for the other instance";
+  EXPECT_EQ(s.game_url, L"http://game/");
+  holder.join();
+
+  holder = hold_for(5000);
+  Sleep(100);
+  const std::string before = Bytes();
+  const size_t log_before = LogSize();
+  start = GetTickCount();
+  s.own().size.width = 800;
+  EXPECT_FALSE(lzg::SaveSizeEntries(s));
+  const DWORD waited = GetTickCount() - start;
+  EXPECT_GE(waited, 2500u);
+  EXPECT_LT(waited, 4900u) << "gave up before the holder let go";
+  holder.join();
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(NewLogLinesWith("zeRoVedi.dat: Width_0, Height_0, SizeIndex_0 not saved: error ", log_before), 1);
+  EXPECT_TRUE(lzg::SaveSizeEntries(s)) << "the next save, with the lock free";
+  EXPECT_EQ(IniValue(Path(), L"Width_0"), L"800");
+}
+
+// A side file of some GiB is not read into memory: its start holds no line end, so it gives no code.
+TEST_F(Config, HugeSideFileGivesNoCode) {
+  WriteAnsi(L"[dump]\r\nistui=1\r\ndoUrl2=http://game/?a=1\r\n");
+  const std::wstring side = dir_.File(L"52lzg.dat");
+  HANDLE h = CreateFileW(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{};
+  size.QuadPart = 3ll << 30;
+  ASSERT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(h));
+  CloseHandle(h);
+  const size_t log_before = LogSize();
+  lzg::Settings s;
+  EXPECT_NO_THROW(s = Load());
+  EXPECT_EQ(s.game_url, L"http://game/?a=1");
+  EXPECT_EQ(NewLogLinesWith("52lzg.dat\" has no line end in its first 4096 bytes", log_before), 1);
+
+  // A long file whose first line ends early still gives its code.
+  testutil::WriteBytes(side, " 77 \r\n" + std::string(100000, 'x'));
+  EXPECT_EQ(Load().game_url, L"http://game/?a=1&tg=77");
 }
 
 TEST_F(Config, ExecutableDirectoryEndsWithSeparator) {

@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/engine_app.h"
 #include "base/command_line.h"
+#include "base/log.h"
 #include "config/settings.h"
 #include "launch/engine_setup.h"
 #include "launch/launch_plan.h"
@@ -178,6 +180,10 @@ TEST_F(Launch, NoConfigurationFile) {
   EXPECT_EQ(plan.profile, 0);
   EXPECT_EQ(plan.homepage, L"");
   EXPECT_EQ(plan.settings.title, L"澜舟阁游戏");
+  EXPECT_TRUE(plan.configuration_read);
+  // The plan only reads; the start's save (which the launch sequence runs aside) makes the file.
+  EXPECT_FALSE(testutil::Exists(dir_.File(L"zeRoVedi.dat")));
+  EXPECT_TRUE(lzg::SaveStartEntries(plan.settings));
   EXPECT_EQ(testutil::IniValue(dir_.File(L"zeRoVedi.dat"), L"step"), L"GetConfig|GetConfig_02|");
 }
 
@@ -188,6 +194,7 @@ TEST_F(Launch, PlanTakesAnEngineSwitchAsAnyFirstArgument) {
   const lzg::LaunchPlan plan = Prepare(L"lzgmin.exe --type=gpu-process --lang=zh-CN");
   EXPECT_EQ(plan.first_argument, L"--type=gpu-process");
   EXPECT_EQ(plan.profile, 1);
+  EXPECT_TRUE(lzg::SaveStartEntries(plan.settings));
   EXPECT_EQ(testutil::IniValue(dir_.File(L"zeRoVedi.dat"), L"uid"), L"");
   EXPECT_EQ(testutil::IniValue(dir_.File(L"zeRoVedi.dat"), L"step"), L"GetConfig|GetConfig_02|");
 }
@@ -202,6 +209,37 @@ TEST_F(Launch, ConfigurationFailureIsSwallowed) {
   CloseHandle(lock);
   EXPECT_EQ(plan.homepage, L"http://g/");
   EXPECT_EQ(plan.settings.title, L"读到了");
+}
+
+// Whatever the load throws (a file of some GiB once ended the start with std::length_error, no window and no
+// log line), the start goes on with the defaults of its profile and says so in the log.
+TEST_F(Launch, AFailingLoadStartsWithTheDefaults) {
+  struct Case {
+    const wchar_t* command_line;
+    int profile;
+    const wchar_t* home;
+  };
+  const Case cases[] = {{L"lzgmin.exe", 0, L""}, {L"lzgmin.exe http://popup/", 1, L"http://popup/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile);
+    std::string log_before;
+    testutil::ReadBytes(lzg::log::FilePath(), log_before);
+    lzg::LaunchPlan plan;
+    EXPECT_NO_THROW(plan = lzg::PrepareLaunch(c.command_line, dir_.Dir(), [](const std::wstring&, int) -> lzg::Settings {
+      throw std::length_error("basic_string::_M_create");
+    }));
+    EXPECT_EQ(plan.profile, c.profile);
+    EXPECT_EQ(plan.homepage, c.home);
+    EXPECT_EQ(plan.settings.exe_dir, dir_.Dir());
+    EXPECT_EQ(plan.settings.profile, c.profile);
+    EXPECT_EQ(plan.settings.title, L"澜舟阁游戏");
+    EXPECT_EQ(plan.settings.own().size, lzg::kDefaultSize);
+    EXPECT_EQ(plan.settings.preset, lzg::kDefaultPreset);
+    EXPECT_FALSE(plan.configuration_read) << "nothing is saved from defaults";
+    std::string log_after;
+    testutil::ReadBytes(lzg::log::FilePath(), log_after);
+    EXPECT_NE(log_after.find("The configuration could not be loaded", log_before.size()), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_util.h"
 #include "tests/support/trace_faults.h"
+#include "tests/support/trace_reader.h"
 
 namespace {
 
@@ -308,12 +309,35 @@ TEST_F(Client, ReadOnlyFile) {
   WriteConfig(original);
   ASSERT_TRUE(SetFileAttributesW(Config().c_str(), FILE_ATTRIBUTE_READONLY));
   Start();
+  // Not written, as the platform refuses it: every byte and the attribute stay, and no copy is left beside it.
   EXPECT_TRUE(GetFileAttributesW(Config().c_str()) & FILE_ATTRIBUTE_READONLY);
-  // Whether the platform lets the writes through or not, nothing of the file is lost.
-  EXPECT_EQ(IniValue(Config(), L"channel"), L"渠道");
-  EXPECT_EQ(IniValue(Config(), L"v", L"launcher"), L"1");
-  const std::string after = ConfigBytes();
-  if (after != original) ExpectTrace();
+  EXPECT_EQ(ConfigBytes(), original);
+  EXPECT_FALSE(testutil::Exists(Config() + L".lzgmin-new"));
+  SetFileAttributesW(Config().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A side file of some GiB (a broken disk, a launcher gone wrong) once ended the start before any window, after
+// the credentials were wiped. Only its start is read: the game starts without a code.
+TEST_F(Client, HugeSideFile) {
+  WriteConfig("[dump]\r\nistui=1\r\nuid=u\r\nip=00\r\ndoUrl2=http://game.example/home?a=1\r\n");
+  HANDLE side = CreateFileW(dir_.File(L"52lzg.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(side, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{};
+  size.QuadPart = 5ll << 30;
+  ASSERT_TRUE(SetFilePointerEx(side, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(side));
+  CloseHandle(side);
+  Start();
+  ExpectTrace();
+  EXPECT_EQ(IniValue(Config(), L"uid"), L"");
+  const std::vector<tracefile::Record> trace = tracefile::Read(TraceFile());
+  int home_loads = 0;
+  for (const tracefile::Record& r : trace)
+    if (r.event == "load_url") {
+      EXPECT_EQ(r.Get("url"), "http://game.example/home?a=1") << "no code from a side file without a line end";
+      ++home_loads;
+    }
+  EXPECT_GE(home_loads, 1) << "the game window loaded its home";
 }
 
 TEST_F(Client, FileThatCannotBeWritten) {

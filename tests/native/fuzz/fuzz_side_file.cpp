@@ -18,10 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lzg::FirstLine line = lzg::SplitFirstLine(bytes);
   if (line.is_ansi) {
     if (line.ansi.find_first_of("\r\n") != std::string::npos) std::abort();
+    // A line that ends is followed by its line end; one that does not is all of the bytes.
+    if (line.ended ? line.ansi.size() >= bytes.size() || (bytes[line.ansi.size()] != '\r' && bytes[line.ansi.size()] != '\n')
+                   : line.ansi.size() != bytes.size())
+      std::abort();
   } else {
     if (line.text.find_first_of(L"\r\n") != std::wstring::npos) std::abort();
   }
-  std::wstring code = lzg::SideFileCode(bytes, &DecodeAsUtf8);
+  std::wstring code = lzg::SideFileCode(line, &DecodeAsUtf8);
   if (!code.empty() && (code.front() <= 32 || code.back() <= 32)) std::abort();
   if (code.find_first_of(L"\r\n") != std::wstring::npos) std::abort();
   lzg::FromUtf8(bytes);
