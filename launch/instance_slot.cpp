@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <utility>
 
+#include "base/files.h"
+
 namespace lzg {
 namespace {
 
@@ -10,20 +12,6 @@ namespace {
 constexpr int kMaxSlots = 1000;
 
 const wchar_t kHoldKind[] = L"folder";
-
-// The folder as Windows compares it: full, backslashes, no trailing separator, upper case.
-std::wstring ComparableFolder(const std::wstring& folder) {
-  std::wstring full(GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr), L'\0');
-  const DWORD n =
-      full.empty() ? 0 : GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  full = n && n < full.size() ? full.substr(0, n) : folder;
-  for (wchar_t& c : full)
-    if (c == L'/') c = L'\\';
-  // "C:\" keeps its separator: it is the name of the root.
-  while (full.size() > 1 && full.back() == L'\\' && !(full.size() == 3 && full[1] == L':')) full.pop_back();
-  if (!full.empty()) CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-  return full;
-}
 
 enum class Hold { kTaken, kHeldElsewhere, kUnavailable };
 
@@ -52,7 +40,7 @@ void Release(std::vector<HANDLE>& holds) {
 
 std::wstring FolderObjectName(const std::wstring& kind, const std::wstring& folder) {
   unsigned long long hash = 14695981039346656037ull;
-  for (wchar_t c : ComparableFolder(folder)) hash = (hash ^ static_cast<unsigned short>(c)) * 1099511628211ull;
+  for (wchar_t c : ComparablePath(folder)) hash = (hash ^ static_cast<unsigned short>(c)) * 1099511628211ull;
   wchar_t hex[24];
   swprintf(hex, 24, L"%016llx", hash);
   return L"Local\\lzgmin-" + kind + L"-" + hex;
@@ -86,6 +74,11 @@ InstanceSlot::InstanceSlot(InstanceSlot&& other) noexcept
 }
 
 InstanceSlot::~InstanceSlot() { Release(holds_); }
+
+HANDLE HoldFolder(const std::wstring& folder) {
+  std::vector<HANDLE> holds;
+  return TakeFolder(folder, holds) == Hold::kTaken ? holds.front() : nullptr;
+}
 
 bool FolderHeld(const std::wstring& folder) {
   HANDLE object = OpenMutexW(SYNCHRONIZE, FALSE, FolderObjectName(kHoldKind, folder).c_str());
