@@ -943,6 +943,8 @@ int ScenarioRefusals() {
   app.reset();
   // The engine must be shut down on the thread that initialised it.
   std::thread([] { g_cef.cef_shutdown(); }).join();
+  // Its log is gone with it.
+  g_cef.cef_log("refusals", 7, 2, "a line after the shutdown");
   g_seen.Set("client_live", lzg::LiveBridgedObjects());
   auto live = reinterpret_cast<int (*)()>(GetProcAddress(GetModuleHandleW(L"libcef.dll"), "standin_live_objects"));
   g_seen.Set("engine_live", live ? live() : -1);
@@ -1995,7 +1997,9 @@ TEST(Host, RefusalsLeaveNothingBehindAndAShutdownOffThreadIsAFault) {
       {"shutdown", {{"open_browsers", "0"}, {"same_thread", "0"}, {"live_objects", "0"}}},
   });
   EXPECT_EQ(r.Count("on_after_created"), 0);
-  ExpectFaults(r, {"cef_shutdown on a thread other than the one that called cef_initialize"});
+  ExpectFaults(r, {"cef_shutdown on a thread other than the one that called cef_initialize",
+                   "cef_log called during or after cef_shutdown: a line after the shutdown"});
+  EXPECT_EQ(r.Count("log"), 0);
   int init = r.Find("initialize", {{"result", "1"}});
   int ctx = r.Find("context_initialized");
   ASSERT_GE(init, 0);
