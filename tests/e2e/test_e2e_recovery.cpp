@@ -4,6 +4,9 @@
 // answer of the game's server, with the exit dialog open or chosen meanwhile.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "tests/support/client_test.h"
 
 namespace {
@@ -65,6 +68,30 @@ bool NavigatedAndLoaded(const ClientRun& run, const std::string& url) {
         return false;
       },
       30000);
+}
+
+// The first two retries of `home`, each never before its wait (5 s after the first failure, 15 s after the next)
+// and not much later either; `failed` gives the times of the failures so far. Returns once the third failure came.
+void ExpectTwoRetriesOnTime(const ClientRun& run, const std::string& home,
+                            const std::function<std::vector<double>()>& failed) {
+  const double wants[] = {5000, 15000};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Loads(run, home).size() == i + 2; }, 40000)) << "retry " << i + 1;
+    ASSERT_GE(failed().size(), i + 1);
+    const double waited = Loads(run, home)[i + 1].ms - failed()[i];
+    EXPECT_GE(waited, wants[i]) << "retry " << i + 1 << " early";
+    EXPECT_LT(waited, wants[i] + 5000) << "retry " << i + 1 << " late";
+    ASSERT_TRUE(testutil::WaitUntil([&] { return failed().size() >= i + 2; }, 15000)) << "retry " << i + 1;
+  }
+}
+
+// The times of the client process's events `name`.
+std::function<std::vector<double>()> TimesOf(const ClientRun& run, const std::string& name) {
+  return [&run, name] {
+    std::vector<double> out;
+    for (auto& e : run.Events(name)) out.push_back(e.ms);
+    return out;
+  };
 }
 
 // Crashes the game page and waits until the home address has been asked for again and has loaded.
@@ -194,17 +221,7 @@ TEST_P(FailedLoads, ShowTheErrorPageAndRetryOnTimeUntilTheGameLoads) {
   GetWindowRect(run_.Game(), &r);
   e2e::SaveScreenshot(r, L"recovery_error_page");
 
-  // Retries: never before their time (5 s, then 15 s after the next failure), not much later either.
-  const double wants[] = {5000, 15000};
-  for (size_t i = 0; i < 2; ++i) {
-    ASSERT_TRUE(testutil::WaitUntil([&] { return Loads(run_, f.home).size() == i + 2; }, 30000)) << "retry " << i;
-    auto fails = run_.Events("on_load_error");
-    ASSERT_GE(fails.size(), i + 1);
-    const double waited = Loads(run_, f.home)[i + 1].ms - fails[i].ms;
-    EXPECT_GE(waited, wants[i]) << "retry " << i + 1 << " early";
-    EXPECT_LT(waited, wants[i] + 5000) << "retry " << i + 1 << " late";
-    ASSERT_TRUE(run_.WaitEvents("on_load_error", i + 2));
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoRetriesOnTime(run_, f.home, TimesOf(run_, "on_load_error")));
   const std::string record = std::string("Game page failed to load: error ") + f.error + " " + f.text;
   EXPECT_TRUE(testutil::WaitUntil([&] { return Records(run_, record).size() == 3; }, 5000));
   EXPECT_EQ(Records(run_, "Game page: retry").size(), 2u);
@@ -262,16 +279,7 @@ TEST_F(Recovery, ARefusedCertificateShowsThePageAndRetriesUntilTheGameLoads) {
   GetWindowRect(run_.Game(), &r);
   e2e::SaveScreenshot(r, L"recovery_certificate_page");
 
-  // Retries after 5 s, then 15 s after the next refusal.
-  const double wants[] = {5000, 15000};
-  for (size_t i = 0; i < 2; ++i) {
-    ASSERT_TRUE(testutil::WaitUntil([&] { return Loads(run_, kCertificateRefused).size() == i + 2; }, 30000))
-        << "retry " << i;
-    const double waited = Loads(run_, kCertificateRefused)[i + 1].ms - run_.Events("on_certificate_error")[i].ms;
-    EXPECT_GE(waited, wants[i]) << "retry " << i + 1 << " early";
-    EXPECT_LT(waited, wants[i] + 5000) << "retry " << i + 1 << " late";
-    ASSERT_TRUE(run_.WaitEvents("on_certificate_error", i + 2));
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoRetriesOnTime(run_, kCertificateRefused, TimesOf(run_, "on_certificate_error")));
   EXPECT_TRUE(testutil::WaitUntil(
       [&] { return Records(run_, "Game page failed to load: error -201 ERR_CERT_DATE_INVALID").size() == 3; }, 5000));
   EXPECT_EQ(Records(run_, "Game page: retry").size(), 2u);
@@ -301,22 +309,13 @@ TEST_F(Recovery, ARefusedCertificateShowsThePageAndRetriesUntilTheGameLoads) {
 // why, and the home address is tried again after 5 s and 15 s until an answer of 200 arrives.
 TEST_F(Recovery, AServerErrorKeepsTheServersPageAndRetriesUntilTheGameLoads) {
   ASSERT_TRUE(StartClient(Config(kServerBusy)));
-  auto answers = [&] {
-    std::vector<TraceEvent> out;
+  const auto answers = [&] {
+    std::vector<double> out;
     for (auto& e : run_.Events("on_load_end"))
-      if (e.Get("frame") == "main" && e.Get("url") == kServerBusy && e.Get("status") == "503") out.push_back(e);
+      if (e.Get("frame") == "main" && e.Get("url") == kServerBusy && e.Get("status") == "503") out.push_back(e.ms);
     return out;
   };
-  const double wants[] = {5000, 15000};
-  for (size_t i = 0; i < 2; ++i) {
-    ASSERT_TRUE(testutil::WaitUntil([&] { return Loads(run_, kServerBusy).size() == i + 2; }, 40000))
-        << "retry " << i;
-    ASSERT_GE(answers().size(), i + 1);
-    const double waited = Loads(run_, kServerBusy)[i + 1].ms - answers()[i].ms;
-    EXPECT_GE(waited, wants[i]) << "retry " << i + 1 << " early";
-    EXPECT_LT(waited, wants[i] + 5000) << "retry " << i + 1 << " late";
-  }
-  ASSERT_TRUE(testutil::WaitUntil([&] { return answers().size() == 3; }, 10000));
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoRetriesOnTime(run_, kServerBusy, answers));
   EXPECT_TRUE(Loads(run_, "").empty()) << "the client's page over the server's own";
   EXPECT_TRUE(testutil::WaitUntil(
       [&] { return Records(run_, "Game page answered with HTTP status 503").size() == 3; }, 5000));

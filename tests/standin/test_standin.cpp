@@ -412,8 +412,9 @@ class RequestHandler : public lzg::CefObject<cef_request_handler_t, RequestHandl
                          cef_sslinfo_t* ssl_info, cef_request_callback_t* callback) {
     NoteThread("on_certificate_error");
     const std::wstring address = lzg::CefToWString(url);
-    g_seen.Set("certificate_" + std::to_string(++g_certificates),
-               ToUtf8(address) + "|" + std::to_string(static_cast<int>(error)) + "|" + std::to_string(ssl_info != nullptr));
+    const std::string seen = ToUtf8(address) + "|" + std::to_string(static_cast<int>(error)) + "|" +
+                             std::to_string(ssl_info != nullptr);
+    g_seen.Set("certificate_" + std::to_string(++g_certificates), seen);
     Drop(browser);
     Drop(ssl_info);
     auto* cb = reinterpret_cast<RequestCallbackLayout*>(callback);
@@ -1965,8 +1966,8 @@ TEST(Host, FailedLoadsCommitTheErrorDocumentAndOtherProgramsAreNeverStarted) {
   EXPECT_GT(aborted, refused);
   EXPECT_EQ(r.Find("on_load_start", {{"url", cancelled}}), -1);
   const int denied = r.Find("on_certificate_error", {{"error", "-202"}});
-  EXPECT_TRUE(r.Find("on_loading_state_change", {}, refused) == -1 || r.Find("on_loading_state_change", {}, refused) > denied)
-      << "a refused certificate's load started";
+  const int loading = r.Find("on_loading_state_change", {}, refused);
+  EXPECT_TRUE(loading == -1 || loading > denied) << "a refused certificate's load started";
   EXPECT_GE(r.Find("on_certificate_error", {{"error", "-202"}, {"result", "1"}, {"accepted", "0"}}), 0);
   const std::string accepted = "https://secure.example/?standin-certerror=-200&cert-accept";
   const int let_through = r.Find("on_certificate_error", {{"url", accepted}, {"result", "1"}, {"accepted", "1"}});
