@@ -224,24 +224,14 @@ void HandToOtherProgram(Browser* b, int64 frame_id, const std::wstring& url) {
   FailBeforeCommit(b, frame_id, url, -302);  // ERR_UNKNOWN_URL_SCHEME
 }
 
-// The engine's SSL status of a connection: the counted base and two questions. The stand-in has no certificate
-// to show: status 0, no certificate.
+// The engine's SSL status of a connection, as far as the interface's facts give it to a host: a counted object
+// behind an opaque pointer, which the host only releases.
 struct SslInfoStruct {
   cef_base_ref_counted_t base;
-  cef_cert_status_t(CEF_CALLBACK* get_cert_status)(SslInfoStruct* self);
-  cef_x509certificate_t*(CEF_CALLBACK* get_x509certificate)(SslInfoStruct* self);
 };
 
 class SslInfo : public lzg::CefObject<SslInfoStruct, SslInfo> {
-  using Self = SslInfo;
-
  public:
-  SslInfo() {
-    LZG_BIND(get_cert_status, GetCertStatus);
-    LZG_BIND(get_x509certificate, GetX509Certificate);
-  }
-  cef_cert_status_t GetCertStatus() { return 0; }
-  cef_x509certificate_t* GetX509Certificate() { return nullptr; }
   cef_sslinfo_t* Give() { return reinterpret_cast<cef_sslinfo_t*>(ToCef()); }
 };
 
