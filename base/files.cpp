@@ -6,6 +6,28 @@
 #include <utility>
 
 namespace lzg {
+namespace {
+
+// A full path, without a trailing separator, with its longest existing part in its long form.
+std::wstring LongForm(const std::wstring& full) {
+  std::wstring head = full, tail;
+  for (;;) {
+    const DWORD size = GetLongPathNameW(head.c_str(), nullptr, 0);
+    std::wstring long_head(size, L'\0');
+    const DWORD n = size ? GetLongPathNameW(head.c_str(), long_head.data(), size) : 0;
+    if (n && n < size) {
+      long_head.resize(n);
+      return long_head + tail;
+    }
+    const size_t cut = head.find_last_of(L'\\');
+    // Down to the root ("C:\", "\\server\"): nothing below it exists.
+    if (cut == std::wstring::npos || cut < 3) return full;
+    tail = head.substr(cut) + tail;
+    head.erase(cut);
+  }
+}
+
+}  // namespace
 
 std::wstring ReadWhole(const std::function<DWORD(wchar_t* buffer, DWORD size)>& read) {
   std::wstring buffer(MAX_PATH, L'\0');
@@ -75,6 +97,22 @@ bool FileExists(const std::wstring& path) {
 bool DirectoryExists(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring ComparablePath(const std::wstring& path) {
+  std::wstring full = ReadWhole([&](wchar_t* buffer, DWORD size) {
+    // GetFullPathNameW answers a buffer too small with the size it needs, which is larger.
+    const DWORD n = GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+    return n >= size ? size : n;
+  });
+  if (full.empty()) full = path;
+  for (wchar_t& c : full)
+    if (c == L'/') c = L'\\';
+  // "C:\" keeps its separator: it is the name of the root.
+  while (full.size() > 1 && full.back() == L'\\' && !(full.size() == 3 && full[1] == L':')) full.pop_back();
+  full = LongForm(full);
+  if (!full.empty()) CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  return full;
 }
 
 }  // namespace lzg

@@ -1,4 +1,4 @@
-// The running executable, whole-file reads and file existence.
+// The running executable, whole-file reads, file existence, and paths as Windows compares them.
 #pragma once
 
 #include <windows.h>
@@ -31,5 +31,11 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path, size_t max_by
 // A file, not a directory, is there.
 bool FileExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
+
+// `path` as Windows compares names: full, with backslashes, in its long form, without a trailing separator (a
+// drive's root keeps its own), in upper case. An 8.3 short name ("C:\Users\ADMINI~1") and its long name are one
+// folder to the file system, so the longest part of the path that exists is written long; the rest, not made yet,
+// stays as given.
+std::wstring ComparablePath(const std::wstring& path);
 
 }  // namespace lzg

@@ -451,6 +451,14 @@ bool BrowserHost::OnBeforeBrowse(cef_browser_t* browser, cef_frame_t* frame, cef
   return true;
 }
 
+void BrowserHost::OnCertificateError(cef_browser_t* browser, cef_errorcode_t cert_error,
+                                     const std::wstring& request_url) {
+  LZG_ON_THREAD(kEngineUi);
+  if (!delegate_) return;
+  LoadError failure{IsOwnBrowser(browser), /*main_frame=*/true, cert_error, std::wstring(), request_url};
+  PostToDelegate([failure = std::move(failure)](Delegate& d) { d.OnLoadFailed(failure); });
+}
+
 void BrowserHost::OnRenderProcessTerminated(cef_browser_t* browser, cef_termination_status_t status) {
   LZG_ON_THREAD(kEngineUi);
   const bool own = IsOwnBrowser(browser);

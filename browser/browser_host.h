@@ -60,6 +60,8 @@ class BrowserHost : private ClientEvents {
     virtual void OnBrowserCloseRequested() = 0;
     virtual void OnBrowserClosed() = 0;
     virtual void OnLoadEnded(const LoadEnd& load) = 0;
+    // A failed load; also a main frame's certificate refused (its error code, no text), which the engine itself
+    // reports only as a cancelled load (-3).
     virtual void OnLoadFailed(const LoadError& failure) = 0;
     virtual void OnRendererEnded(bool own_browser, cef_termination_status_t status) = 0;
     // A popup or a modified click that the policy took (not loaded here).
@@ -147,6 +149,7 @@ class BrowserHost : private ClientEvents {
   bool OnBeforeBrowse(cef_browser_t* browser, cef_frame_t* frame, cef_request_t* request, bool user_gesture) override;
   bool OnOpenUrlFromTab(cef_browser_t* browser, const std::wstring& target_url,
                         cef_window_open_disposition_t disposition) override;
+  void OnCertificateError(cef_browser_t* browser, cef_errorcode_t cert_error, const std::wstring& request_url) override;
   void OnRenderProcessTerminated(cef_browser_t* browser, cef_termination_status_t status) override;
 
   bool IsOwnBrowser(cef_browser_t* browser) const;

@@ -112,6 +112,7 @@ RequestHandler::RequestHandler(ClientEvents* events) : events_(events) {
   LZG_BIND(on_open_urlfrom_tab, OnOpenUrlFromTab);
   LZG_BIND_OR(can_get_cookies, CanGetCookies, 1);
   LZG_BIND_OR(can_set_cookie, CanSetCookie, 1);
+  LZG_BIND(on_certificate_error, OnCertificateError);
   LZG_BIND(on_render_process_terminated, OnRenderProcessTerminated);
 }
 
@@ -148,6 +149,17 @@ int RequestHandler::CanSetCookie(cef_browser_t* browser, cef_frame_t* frame, cef
   auto f = Owned(frame);
   auto q = Owned(request);
   return 1;
+}
+
+int RequestHandler::OnCertificateError(cef_browser_t* browser, cef_errorcode_t cert_error,
+                                       const cef_string_t* request_url, cef_sslinfo_t* ssl_info,
+                                       cef_request_callback_t* callback) {
+  auto b = Owned(browser);
+  auto i = Owned(ssl_info);
+  // Answering 0 leaves the callback unused: the engine cancels the request itself.
+  auto c = Owned(callback);
+  events_.With([&](ClientEvents& e) { e.OnCertificateError(browser, cert_error, CefToWString(request_url)); });
+  return 0;
 }
 
 void RequestHandler::OnRenderProcessTerminated(cef_browser_t* browser, cef_termination_status_t status) {

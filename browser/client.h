@@ -109,6 +109,10 @@ class RequestHandler : public CefObject<cef_request_handler_t, RequestHandler> {
   // A null member here would block every cookie: the engine's default for it is "no".
   int CanGetCookies(cef_browser_t* browser, cef_frame_t* frame, cef_request_t* request);
   int CanSetCookie(cef_browser_t* browser, cef_frame_t* frame, cef_request_t* request, const cef_cookie_t* cookie);
+  // Always 0: the request is cancelled, a bad certificate never let through. Unbound, the engine would cancel it
+  // too, but silently (only a load error -3, which is also every cancelled load's).
+  int OnCertificateError(cef_browser_t* browser, cef_errorcode_t cert_error, const cef_string_t* request_url,
+                         cef_sslinfo_t* ssl_info, cef_request_callback_t* callback);
   void OnRenderProcessTerminated(cef_browser_t* browser, cef_termination_status_t status);
 
  private:

@@ -47,6 +47,10 @@ class ClientEvents {
   // A modified click asked for a new tab or window; true drops it, false loads it in place.
   virtual bool OnOpenUrlFromTab(cef_browser_t* browser, const std::wstring& target_url,
                                 cef_window_open_disposition_t disposition) = 0;
+  // A main frame's server certificate was refused (the engine asks only for a main frame); the request is
+  // cancelled whatever the host does.
+  virtual void OnCertificateError(cef_browser_t* browser, cef_errorcode_t cert_error,
+                                  const std::wstring& request_url) = 0;
   virtual void OnRenderProcessTerminated(cef_browser_t* browser, cef_termination_status_t status) = 0;
 
  protected:

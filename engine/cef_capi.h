@@ -77,7 +77,8 @@ enum { TT_LINK = 0, TT_EXPLICIT = 1, TT_AUTO_SUBFRAME = 3, TT_MANUAL_SUBFRAME = 
   TT_RELOAD = 8, TT_SOURCE_MASK = 0xFF };
 typedef int32_t cef_errorcode_t;
 enum { ERR_NONE = 0, ERR_FAILED = -2, ERR_ABORTED = -3, ERR_NAME_NOT_RESOLVED = -105,
-  ERR_INTERNET_DISCONNECTED = -106 };
+  ERR_INTERNET_DISCONNECTED = -106, ERR_CERT_COMMON_NAME_INVALID = -200, ERR_CERT_DATE_INVALID = -201,
+  ERR_CERT_AUTHORITY_INVALID = -202 };
 
 // Enumerations the system passes through without looking at their values.
 typedef int cef_cert_status_t;

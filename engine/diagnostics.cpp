@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <shared_mutex>
+
 #include "base/guarded.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -16,16 +19,30 @@ const char kLogSource[] = "lzg_engine";
 // The engine's own scale, not cef_log_severity_t: 2 is an error.
 constexpr int kEngineLogError = 2;
 
+// Lines to the engine's log share it; closing takes it alone.
+std::shared_mutex g_engine_log_mu;
+bool g_engine_log_open = false;
+
 }  // namespace
+
+void OpenEngineLog() {
+  std::unique_lock<std::shared_mutex> l(g_engine_log_mu);
+  g_engine_log_open = true;
+}
+
+void CloseEngineLog() {
+  std::unique_lock<std::shared_mutex> l(g_engine_log_mu);
+  g_engine_log_open = false;
+}
 
 void OutputDebugMessage(const std::wstring& text) {
   try {
     OutputDebugStringW(text.c_str());
     log::Write(text);
-    if (!CefLibraryBound() || !g_cef.cef_log) return;
     const std::string message = WideToAnsi(text);
     if (message.empty()) return;
-    g_cef.cef_log(kLogSource, 1, kEngineLogError, message.c_str());
+    std::shared_lock<std::shared_mutex> l(g_engine_log_mu);
+    if (g_engine_log_open && g_cef.cef_log) g_cef.cef_log(kLogSource, 1, kEngineLogError, message.c_str());
   } catch (...) {
     // The reporting path itself must never fail its caller.
   }

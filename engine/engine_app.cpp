@@ -100,7 +100,8 @@ EngineApp::EngineApp(const std::wstring& command_line) {
 }
 
 EngineApp::~EngineApp() {
-  // From here on the engine's callbacks reach nothing of ours.
+  // From here on our diagnostics stay on our side, and the engine's callbacks reach nothing of ours.
+  if (lib_loaded_) CloseEngineLog();
   if (app_handler_) app_handler_->Detach();
   if (process_type_ == ProcessType::kBrowser) ShutDown();
   // The library stays loaded until the process ends: engine threads may still run code of it.
@@ -217,8 +218,9 @@ bool EngineApp::StartMainProcess() {
     AppEvents* const events = this;
     app_handler_ = MakeRef<AppHandler>(events, process_type_ == ProcessType::kBrowser);
     const int code = ExecuteProcess(app_handler_->CefPtr());
-    if (code >= 0) {  // a sub-process whose role has ended
+    if (code >= 0) {  // a sub-process whose role has ended: its engine has gone down
       sub_process_exit_code_ = code;
+      if (lib_loaded_) CloseEngineLog();
       return;
     }
     // The engine reads its command line by rules of its own. A process that this object (and the launch, which
@@ -347,6 +349,7 @@ bool EngineApp::LoadEngineLibrary() {
   }
   status_ = AppStatus::kLoaded;
   lib_loaded_ = true;
+  OpenEngineLog();
   return true;
 }
 

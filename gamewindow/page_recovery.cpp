@@ -37,6 +37,16 @@ constexpr NetError kNetErrors[] = {
     {-200, L"ERR_CERT_COMMON_NAME_INVALID"},
     {-201, L"ERR_CERT_DATE_INVALID"},
     {-202, L"ERR_CERT_AUTHORITY_INVALID"},
+    {-203, L"ERR_CERT_CONTAINS_ERRORS"},
+    {-204, L"ERR_CERT_NO_REVOCATION_MECHANISM"},
+    {-205, L"ERR_CERT_UNABLE_TO_CHECK_REVOCATION"},
+    {-206, L"ERR_CERT_REVOKED"},
+    {-207, L"ERR_CERT_INVALID"},
+    {-208, L"ERR_CERT_WEAK_SIGNATURE_ALGORITHM"},
+    {-210, L"ERR_CERT_NON_UNIQUE_NAME"},
+    {-211, L"ERR_CERT_WEAK_KEY"},
+    {-212, L"ERR_CERT_NAME_CONSTRAINT_VIOLATION"},
+    {-213, L"ERR_CERT_VALIDITY_TOO_LONG"},
     {-302, L"ERR_UNKNOWN_URL_SCHEME"},
     {-310, L"ERR_TOO_MANY_REDIRECTS"},
     {-320, L"ERR_INVALID_RESPONSE"},
@@ -65,8 +75,15 @@ bool IsWebAddress(const std::wstring& url) {
   return starts(L"http:") || starts(L"https:");
 }
 
+bool IsCertificateError(int code) { return code <= -200 && code >= -299; }
+
+GameAnswer GameAnswerOf(bool own_browser, bool main_frame, const std::wstring& url, int http_status) {
+  if (!own_browser || !main_frame || http_status <= 0 || !IsWebAddress(url)) return GameAnswer::kNone;
+  return http_status >= 400 ? GameAnswer::kServerError : GameAnswer::kArrived;
+}
+
 bool IsGameArrival(bool own_browser, bool main_frame, const std::wstring& url, int http_status) {
-  return own_browser && main_frame && http_status > 0 && IsWebAddress(url);
+  return GameAnswerOf(own_browser, main_frame, url, http_status) == GameAnswer::kArrived;
 }
 
 bool IsGameLoadFailure(bool own_browser, bool main_frame, const std::wstring& failed_url, int error_code) {
@@ -105,12 +122,17 @@ std::wstring ErrorPageHtml(int errorCode, const std::wstring& errorText, const s
   std::wstring detail = name + L" (" + std::to_wstring(errorCode) + L")";
   // The engine's own text, when it says more than the name.
   if (!errorText.empty() && errorText != name && errorText != L"net::" + name) detail += L" " + errorText;
+  // A certificate the client refused is no network fault: mostly the PC's clock, or something intercepting https.
+  const wchar_t* const what = IsCertificateError(errorCode)
+                                  ? L"<h2>无法与游戏服务器建立安全连接</h2>"
+                                    L"<p>服务器的安全证书未通过验证。请检查电脑的日期和时间是否正确；"
+                                    L"安全软件或代理拦截 https 连接时也会这样。客户端会自动重试。</p>"
+                                  : L"<h2>无法连接到游戏服务器</h2>"
+                                    L"<p>请检查网络连接。客户端会自动重试。</p>";
   return L"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>无法连接游戏</title>"
          L"<style>body{font-family:sans-serif;background:#f4f4f4;color:#333;margin:40px}"
-         L"p{margin:10px 0}a{color:#1a5fb4}</style></head><body>"
-         L"<h2>无法连接到游戏服务器</h2>"
-         L"<p>请检查网络连接。客户端会自动重试。</p>"
-         L"<p>错误：" +
+         L"p{margin:10px 0}a{color:#1a5fb4}</style></head><body>" +
+         std::wstring(what) + L"<p>错误：" +
          HtmlEscape(detail) + L"</p><p>地址：" + HtmlEscape(failedUrl) + L"</p><p><a href=\"" +
          HtmlEscape(retryUrl) + L"\">立即重试</a></p></body></html>";
 }
@@ -137,7 +159,13 @@ bool IsErrorPageAddress(const std::wstring& url) { return url.rfind(kErrorPagePr
 std::wstring LoadingTitle(const std::wstring& game_title) { return game_title + L" 正在加载，请稍后..."; }
 
 std::wstring ErrorTitle(const std::wstring& game_title, int error_code) {
+  if (IsCertificateError(error_code))
+    return game_title + L" 安全连接失败（" + NetErrorName(error_code) + L"），请检查电脑的日期和时间，稍后自动重试";
   return game_title + L" 无法连接游戏（" + NetErrorName(error_code) + L"），稍后自动重试";
+}
+
+std::wstring ServerErrorTitle(const std::wstring& game_title, int http_status) {
+  return game_title + L" 游戏服务器返回错误（HTTP " + std::to_wstring(http_status) + L"），稍后自动重试";
 }
 
 std::wstring StoppedTitle(const std::wstring& game_title) {

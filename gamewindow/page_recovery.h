@@ -19,9 +19,27 @@ std::wstring NetErrorName(int code);
 // An http or https address (the scheme in any letter case): the only kind the game comes as.
 bool IsWebAddress(const std::wstring& url);
 
-// The game has arrived: a main-frame load end of the window's own browser, of a web address, with an answer of
-// the server (status above 0). The engine's error document (status 0), a load that broke off after it committed
-// (the error code as its status), about:blank and the client's own error page are not the game.
+// The certificate errors (-200 to -299): the secure connection to the server was refused on our side, most
+// often because the PC's clock is wrong or a security program or proxy intercepts https.
+bool IsCertificateError(int code);
+
+// What a main-frame load end of the window's own browser at a web address says of the game, by the answer's
+// HTTP status. Every other load end (another frame or browser, the engine's error document with status 0, a load
+// that broke off after it committed with the error code as its status, about:blank, the client's own error page)
+// says nothing of it.
+enum class GameAnswer {
+  kNone,
+  // 1 to 399: the game's page is there.
+  kArrived,
+  // 400 and above: the server answered with an error and shows its own page. 5xx is the server or its CDN
+  // failing (an update, an overload); 4xx is retried too: the address is fixed, so only the server's side can
+  // change the answer, and a CDN answers 404 or 403 for files an update has not yet put in place (429 while it
+  // sheds load).
+  kServerError,
+};
+GameAnswer GameAnswerOf(bool own_browser, bool main_frame, const std::wstring& url, int http_status);
+
+// The game has arrived (GameAnswer::kArrived).
 bool IsGameArrival(bool own_browser, bool main_frame, const std::wstring& url, int http_status);
 
 // The game failed to arrive: a failed main-frame load of the window's own browser, of a web address, with an
@@ -34,7 +52,8 @@ std::uint32_t RetryDelayMs(int failures);
 // `text` with the characters that mean something in HTML (& < > " ') as character references.
 std::wstring HtmlEscape(const std::wstring& text);
 
-// The error page: says the game could not be reached, names the error and links to `retryUrl`.
+// The error page: says the game could not be reached (for a certificate error: that the secure connection failed
+// and the PC's date and time may be wrong), names the error and links to `retryUrl`.
 // Every outside text (the engine's error text, the failed and the retry address) is escaped.
 std::wstring ErrorPageHtml(int errorCode, const std::wstring& errorText, const std::wstring& failedUrl,
                            const std::wstring& retryUrl);
@@ -45,9 +64,11 @@ std::wstring ErrorPageAddress(const std::wstring& html);
 // True for an address made by ErrorPageAddress: its load end is not the game arriving.
 bool IsErrorPageAddress(const std::wstring& url);
 
-// The title item's words: while the home address loads, after a failed load, after the page stopped for good.
+// The title item's words: while the home address loads, after a failed load, after the server answered with an
+// error status, after the page stopped for good.
 std::wstring LoadingTitle(const std::wstring& game_title);
 std::wstring ErrorTitle(const std::wstring& game_title, int error_code);
+std::wstring ServerErrorTitle(const std::wstring& game_title, int http_status);
 std::wstring StoppedTitle(const std::wstring& game_title);
 
 // The game window's one recovery component: it decides when the home address is loaded again.
@@ -63,7 +84,7 @@ class PageRecovery {
   // within kRendererWindowMs before; then give up (and keep giving up until the window empties).
   Renderer RendererEnded(std::uint64_t nowMs);
 
-  // A main-frame load of the game failed: the error page goes up, and the retry comes after the
+  // A main-frame load of the game failed, or the server answered with an error: the retry comes after the
   // returned delay. 0 once stopped.
   std::uint32_t LoadFailed();
 

@@ -22,16 +22,42 @@ RecoveryController::RecoveryController(Delegate& delegate, HWND window, const st
     : delegate_(delegate), window_(window), game_title_(game_title) {}
 
 void RecoveryController::OnLoadEnded(const BrowserHost::LoadEnd& load) {
-  if (!IsGameArrival(load.own_browser, load.main_frame, load.url, load.http_status)) {
-    // Another frame or browser, the engine's error document, a page that broke off, our own error page: none
-    // takes the place of a notice about the game page.
-    if (!recovery_title_) delegate_.ShowTitle(game_title_);
+  switch (GameAnswerOf(load.own_browser, load.main_frame, load.url, load.http_status)) {
+    case GameAnswer::kNone:
+      // Another frame or browser, the engine's error document, a page that broke off, our own error page: none
+      // takes the place of a notice about the game page.
+      if (!recovery_title_) delegate_.ShowTitle(game_title_);
+      return;
+    case GameAnswer::kServerError:
+      OnServerError(load);
+      return;
+    case GameAnswer::kArrived:
+      recovery_.LoadSucceeded();
+      KillTimer(window_, kRetryTimer);
+      recovery_title_ = false;
+      delegate_.ShowTitle(game_title_);
+      return;
+  }
+}
+
+// The server's own page stays: it may say more than ours (a maintenance notice); the title says why it is there.
+void RecoveryController::OnServerError(const BrowserHost::LoadEnd& load) {
+  const std::wstring record =
+      L"Game page answered with HTTP status " + std::to_wstring(load.http_status) + L", " + QuotedStr(load.url);
+  if (!delegate_.CanReload() || recovery_.Stopped()) {
+    OutputDebugMessage(record + L"; no retry while closing");
     return;
   }
-  recovery_.LoadSucceeded();
-  KillTimer(window_, kRetryTimer);
-  recovery_title_ = false;
-  delegate_.ShowTitle(game_title_);
+  ScheduleRetry(record);
+  delegate_.ShowTitle(ServerErrorTitle(game_title_, load.http_status));
+}
+
+void RecoveryController::ScheduleRetry(const std::wstring& record) {
+  const std::uint32_t delay = recovery_.LoadFailed();
+  OutputDebugMessage(record + L"; retry " + std::to_wstring(recovery_.Failures()) + L" in " +
+                     std::to_wstring(delay / 1000) + L" s");
+  recovery_title_ = true;
+  SetTimer(window_, kRetryTimer, delay, nullptr);
 }
 
 void RecoveryController::OnRendererEnded(bool own_browser, cef_termination_status_t status) {
@@ -72,14 +98,10 @@ void RecoveryController::OnLoadFailed(const BrowserHost::LoadError& failure, con
     OutputDebugMessage(record + L"; no retry while closing");
     return;
   }
-  const std::uint32_t delay = recovery_.LoadFailed();
-  OutputDebugMessage(record + L"; retry " + std::to_wstring(recovery_.Failures()) + L" in " +
-                     std::to_wstring(delay / 1000) + L" s");
-  recovery_title_ = true;
+  ScheduleRetry(record);
   delegate_.ShowTitle(ErrorTitle(game_title_, failure.error_code));
   delegate_.ShowPage(
       ErrorPageAddress(ErrorPageHtml(failure.error_code, failure.error_text, failure.failed_url, retry_url)));
-  SetTimer(window_, kRetryTimer, delay, nullptr);
 }
 
 bool RecoveryController::OnTimer(UINT_PTR id) {

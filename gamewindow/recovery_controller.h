@@ -37,11 +37,13 @@ class RecoveryController {
 
   // ---- what the browser host reported ----
   // Every load end sets the game title, unless it tells of an error or a stopped page; the game arriving ends
-  // the retries.
+  // the retries. The game's server answering with an error status arms a retry as a failed load does, and the
+  // title says why while the server's own page stays.
   void OnLoadEnded(const BrowserHost::LoadEnd& load);
   // The game page's renderer ended: reloaded, at most three times in ten minutes; then the title says why.
   void OnRendererEnded(bool own_browser, cef_termination_status_t status);
-  // The game failed to load: the client's own error page, a retry after 5, 15, 30 s and then every 60 s.
+  // The game failed to load (a network or certificate error): the client's own error page, a retry after 5, 15,
+  // 30 s and then every 60 s.
   void OnLoadFailed(const BrowserHost::LoadError& failure, const std::wstring& retry_url);
   // WM_TIMER: true when it was the retry's.
   bool OnTimer(UINT_PTR id);
@@ -58,6 +60,9 @@ class RecoveryController {
   bool ShowsNotice() const { return recovery_title_; }
 
  private:
+  void OnServerError(const BrowserHost::LoadEnd& load);
+  // Writes `record` with the retry's number and wait, and arms the retry; the title item then tells of an error.
+  void ScheduleRetry(const std::wstring& record);
   // Loads the home address again, or holds it while the exit dialog is up.
   void Reload(const wchar_t* why);
 

@@ -28,10 +28,10 @@ std::wstring_view CacheFolderMonth(std::wstring_view name) {
   return month;
 }
 
-bool IsOldCache(const FolderEntry& entry, std::wstring_view this_month) {
+bool IsOldCache(const FolderEntry& entry, std::wstring_view start_month, std::wstring_view current_month) {
   if (!entry.directory || entry.held) return false;
   const std::wstring_view month = CacheFolderMonth(entry.name);
-  return !month.empty() && month != this_month;
+  return !month.empty() && month != start_month && month != current_month;
 }
 
 }  // namespace lzg

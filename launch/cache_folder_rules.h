@@ -22,8 +22,9 @@ struct FolderEntry {
   bool held = false;       // a running instance keeps its cache there
 };
 
-// An old cache, to be removed: a folder named as the client names caches, of a month other than `this_month`
-// ("yymm"), that no running instance holds. Nothing else ever is.
-bool IsOldCache(const FolderEntry& entry, std::wstring_view this_month);
+// An old cache, to be removed: a folder named as the client names caches, of a month ("yymm") other than
+// `start_month` (the instance's start: its own cache) and `current_month` (read when the sweep runs: a start after
+// midnight on a month's last day uses the new month's), that no running instance holds. Nothing else ever is.
+bool IsOldCache(const FolderEntry& entry, std::wstring_view start_month, std::wstring_view current_month);
 
 }  // namespace lzg

@@ -70,6 +70,11 @@ InstanceSlot::InstanceSlot(InstanceSlot&& other) noexcept
 
 InstanceSlot::~InstanceSlot() { Release(holds_); }
 
+HANDLE HoldFolder(const std::wstring& folder) {
+  std::vector<HANDLE> holds;
+  return TakeFolder(folder, holds) == Hold::kTaken ? holds.front() : nullptr;
+}
+
 bool FolderHeld(const std::wstring& folder) {
   HANDLE object = OpenMutexW(SYNCHRONIZE, FALSE, FolderObjectName(kHoldKind, folder).c_str());
   if (object) {

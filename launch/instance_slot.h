@@ -37,9 +37,14 @@ class InstanceSlot {
   std::vector<HANDLE> holds_;
 };
 
-// Whether a running instance (this one too) holds `folder`, compared as Windows compares paths
-// (ComparablePath: full and long, without regard to case, slash direction or a trailing separator).
+// Whether a running instance (this one too) holds `folder`, compared as Windows compares paths (ComparablePath):
+// the full path, without regard to case, slash direction, a trailing separator or 8.3 short names.
 bool FolderHeld(const std::wstring& folder);
+
+// Takes `folder`'s object as a claiming instance does, until the caller closes the handle: an instance that starts
+// meanwhile finds the folder held and takes another slot. Null when a running instance holds the folder (or an
+// instance of another account), or when its object cannot be made.
+HANDLE HoldFolder(const std::wstring& folder);
 
 // A name for a kernel object of this session that stands for `folder` as FolderHeld compares it, after `kind`
 // (letters and dashes).

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/fatal_error.h"
 #include "base/files.h"
 #include "base/guarded.h"
 #include "base/log.h"
@@ -110,6 +111,8 @@ struct SessionEnd {
 }  // namespace
 
 int RunLaunchSequence() {
+  // With crash dumps on, the engine's crash handler then writes a dump of the client's own fatal errors too.
+  HandFatalErrorsToCrashHandler();
   const std::wstring command_line = GetCommandLineW();
   // The engine starts sub-processes of this executable at any time during a run. They go straight to the engine:
   // loading the configuration there would rewrite "zeRoVedi.dat" behind the main process's back (wiping the

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "launch/cache_folder_rules.h"
 #include "launch/instance_slot.h"
+#include "launch/profile_folders.h"
 
 namespace lzg {
 namespace {
@@ -96,20 +97,25 @@ std::wstring ShownName(const std::wstring& profile_folder, const std::wstring& n
 }
 
 struct SweepJob {
-  std::wstring profile_folder, this_month;
+  std::wstring profile_folder, start_month;
 };
 
 DWORD WINAPI SweepThread(void* param) {
   std::unique_ptr<SweepJob> job(static_cast<SweepJob*>(param));
   // Its disk work too goes behind everyone else's, where the system offers that.
   SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN);
-  GuardedStep([&] { RemoveOldCaches(job->profile_folder, job->this_month); });
+  // The game may arrive in another month than the start's (a late start, hours of retries): instances starting
+  // now use that month's caches.
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  GuardedStep([&] { RemoveOldCaches(job->profile_folder, job->start_month, DateSuffix(now)); });
   return 0;
 }
 
 }  // namespace
 
-OldCacheSweep RemoveOldCaches(const std::wstring& profile_folder, const std::wstring& this_month) {
+OldCacheSweep RemoveOldCaches(const std::wstring& profile_folder, const std::wstring& start_month,
+                              const std::wstring& current_month) {
   OldCacheSweep sweep;
   // One pass at a time over a profile's folder: instances that load their games together would otherwise remove
   // the same folders twice over.
@@ -127,15 +133,19 @@ OldCacheSweep RemoveOldCaches(const std::wstring& profile_folder, const std::wst
     do {
       const std::wstring name = entry.cFileName;
       const DWORD attributes = entry.dwFileAttributes;
-      FolderEntry folder{name, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, false};
-      if (!CacheFolderMonth(name).empty()) folder.held = FolderHeld(profile_folder + L"\\" + name);
-      if (IsOldCache(folder, this_month)) old.emplace_back(name, attributes);
+      // Whether an instance holds it is asked as the folder goes.
+      const FolderEntry folder{name, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, false};
+      if (IsOldCache(folder, start_month, current_month)) old.emplace_back(name, attributes);
     } while (FindNextFileW(find, &entry));
     FindClose(find);
   }
   for (const auto& [name, attributes] : old) {
+    // Held while it goes: an instance that starts now and asks for it takes another slot instead.
+    const HANDLE hold = HoldFolder(profile_folder + L"\\" + name);
+    if (!hold) continue;  // a running instance keeps its cache there
     const std::wstring path = long_folder + L"\\" + name;
     const bool removed = IsLink(attributes) ? RemoveLink(path, attributes) : RemoveTree(path);
+    CloseHandle(hold);
     if (removed) {
       sweep.removed.push_back(name);
       log::Write(L"Old cache removed: " + ShownName(profile_folder, name));
@@ -152,8 +162,8 @@ OldCacheSweep RemoveOldCaches(const std::wstring& profile_folder, const std::wst
   return sweep;
 }
 
-bool StartRemovingOldCaches(const std::wstring& profile_folder, const std::wstring& this_month) {
-  auto* job = new SweepJob{profile_folder, this_month};
+bool StartRemovingOldCaches(const std::wstring& profile_folder, const std::wstring& start_month) {
+  auto* job = new SweepJob{profile_folder, start_month};
   // Small: the pass needs little stack. It never runs at the normal priority.
   constexpr DWORD kStackReserve = 256 * 1024;
   HANDLE thread = CreateThread(nullptr, kStackReserve, &SweepThread, job,

@@ -83,13 +83,13 @@ leave() {
 trap leave EXIT
 
 # The distribution's top folder. Of an archive only what can ship or be judged is unpacked: the release build,
-# the resources, and the debug library that tells a debug-only distribution.
+# the resources, the engine's licence, and the debug library that tells a debug-only distribution.
 if [ -d "$given" ]; then
   root=$(realpath -- "$given")
 else
   mkdir "$work/unpacked"
   LC_ALL=C tar -xjf "$given" -C "$work/unpacked" --wildcards --no-anchored 'Release/*' 'Resources/*' \
-    'Debug/libcef.dll' 2>"$work/tar.log"
+    'LICENSE.txt' 'Debug/libcef.dll' 2>"$work/tar.log"
   # A pattern the archive does not hold is no failure (the _minimal distribution has no Debug folder).
   problem=$(grep -v -e '^[[:space:]]*$' -e 'Not found in archive$' \
     -e 'Exiting with failure status due to previous errors$' "$work/tar.log" | head -n 1)
@@ -108,15 +108,15 @@ case $? in
   *) refuse "the distribution could not be checked: engine_check.exe failed ($(head -n 1 "$work/wine.log"))" ;;
 esac
 
-# The shipped folder: the client and its skins from the build, the engine where the client looks for it, and
-# the engine's crash-dump settings beside the client.
+# The shipped folder: the client and its skins from the build, the engine where the client looks for it with its
+# licence beside it, and the engine's crash-dump settings beside the client.
 stage="$work/stage/lzgmin"
 mkdir -p "$stage/cef/locales"
 cp "$exe" "$stage/" && cp -R "$BUILD/dist/Skins" "$stage/" && cp "$cfg" "$stage/crash_reporter.cfg" \
   || refuse "the build's files cannot be copied"
 while IFS=$'\t' read -r group folder file; do
   case $group in
-    framework | resources) dest="$stage/cef/$file" ;;
+    framework | resources | licence) dest="$stage/cef/$file" ;;
     locales) dest="$stage/cef/locales/$file" ;;
     *) refuse "the distribution could not be checked: engine_check.exe printed \"$group\"" ;;
   esac

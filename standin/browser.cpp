@@ -224,6 +224,41 @@ void HandToOtherProgram(Browser* b, int64 frame_id, const std::wstring& url) {
   FailBeforeCommit(b, frame_id, url, -302);  // ERR_UNKNOWN_URL_SCHEME
 }
 
+// The engine's SSL status of a connection, as far as the interface's facts give it to a host: a counted object
+// behind an opaque pointer, which the host only releases.
+struct SslInfoStruct {
+  cef_base_ref_counted_t base;
+};
+
+class SslInfo : public lzg::CefObject<SslInfoStruct, SslInfo> {
+ public:
+  cef_sslinfo_t* Give() { return reinterpret_cast<cef_sslinfo_t*>(ToCef()); }
+};
+
+// A main-frame certificate error: the engine asks the request handler on the UI thread, with the SSL status and a
+// callback. Unbound, or answered 0, the request is cancelled; answered 1, the engine waits for the callback
+// (here up to 10 s), whose cont(1) lets the bad certificate through. True when the load goes on.
+bool CertificateAccepted(Browser* b, const std::wstring& url, int error) {
+  auto client = ClientOf(b);
+  auto rh = GetHandler(client.get(), &cef_client_t::get_request_handler);
+  const bool handler = rh && rh->on_certificate_error;
+  int result = 0;
+  bool accepted = false;
+  if (handler) {
+    auto decision = std::make_shared<Decision>();
+    decision->allow = 0;
+    auto callback = lzg::MakeRef<RequestCallback>(decision);
+    auto info = lzg::MakeRef<SslInfo>();
+    cef_string_t u{const_cast<wchar_t*>(url.c_str()), url.size(), nullptr};
+    result = rh->on_certificate_error(rh.get(), b->Give(), static_cast<cef_errorcode_t>(error), &u, info->Give(),
+                                      callback->Give());
+    accepted = result && WaitForSingleObject(decision->done, 10000) == WAIT_OBJECT_0 && decision->allow;
+  }
+  Trace("on_certificate_error").Add("id", b->core().id).Add("url", ToUtf8(url)).Add("error", error)
+      .Add("result", result).Add("handler", handler).Add("accepted", accepted);
+  return accepted;
+}
+
 void Navigate(Browser* b, int64 frame_id, const std::wstring& url, bool gesture) {
   BrowserCore& c = b->core();
   if (c.closed || !c.created) return;
@@ -300,6 +335,13 @@ void Navigate(Browser* b, int64 frame_id, const std::wstring& url, bool gesture)
 
   const bool main = frame_id == c.main_id;
   if (main) {
+    const auto cert_error = ParseNetError(QueryValue(url8, "standin-certerror"));
+    if (cert_error && *cert_error <= -200 && *cert_error >= -220 && !CertificateAccepted(b, url, *cert_error)) {
+      // Cancelled: no error document commits, and the frame hears of an aborted load only.
+      auto lh = GetHandler(client.get(), &cef_client_t::get_load_handler);
+      if (lh) ReportLoadError(b, lh.get(), frame_id, label, url, ERR_ABORTED);
+      return;
+    }
     if (auto error = ParseNetError(QueryValue(url8, "standin-neterror"))) {
       FailBeforeCommit(b, frame_id, url, *error);
       return;

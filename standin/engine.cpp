@@ -535,6 +535,7 @@ extern "C" void CEF_EXPORT cef_shutdown(void) {
       return;
     }
   }
+  e.shutdown_called = true;
   bool same = GetCurrentThreadId() == e.init_thread;
   // Closes that are under way finish first, as the engine lets them. The real engine waits for
   // its threads without answering the caller's messages: whatever an engine thread sends to the

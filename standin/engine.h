@@ -168,6 +168,7 @@ struct EngineState {
   int next_id = 1;
   std::wstring subprocess_path;
   std::atomic<bool> shutting_down{false};
+  std::atomic<bool> shutdown_called{false};  // from cef_shutdown's first step on, for good
 };
 EngineState& Engine();
 

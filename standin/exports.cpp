@@ -89,6 +89,11 @@ void CEF_EXPORT cef_log(const char* file, int line, int severity, const char* me
     if (n > 1) MultiByteToWideChar(CP_ACP, 0, s, -1, w.data(), n);
     return ToUtf8(w);
   };
+  // The real engine's logging is gone with it: a call once cef_shutdown has begun is undefined there.
+  if (Engine().shutdown_called) {
+    Fault("cef_log called during or after cef_shutdown: " + ansi(message));
+    return;
+  }
   Trace("log").Add("file", ansi(file)).Add("line", line).Add("severity", severity).Add("message", ansi(message));
 }
 int CEF_EXPORT cef_get_min_log_level(void) { return 0; }

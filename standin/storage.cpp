@@ -1,5 +1,6 @@
 // Storage folders across processes: each folder a browser process uses is a named section of this session,
-// named after the folder as Windows compares it, holding the process's id. The kernel frees the section with
+// named after the folder as Windows compares it (an 8.3 short name and its long name are one), holding the
+// process's id. The kernel frees the section with
 // the last process that holds it, so a killed or crashed process frees its folders too.
 #include "standin/storage.h"
 
@@ -10,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "base/files.h"
 #include "standin/trace.h"
 
 namespace standin {
@@ -19,19 +21,6 @@ namespace {
 struct FolderRecord {
   volatile LONG pid;
 };
-
-// The folder as Windows compares it: full, backslashes, no trailing separator, upper case.
-std::wstring ComparableFolder(const std::wstring& folder) {
-  std::wstring full(GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr), L'\0');
-  const DWORD n = full.empty() ? 0 : GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  full = n && n < full.size() ? full.substr(0, n) : folder;
-  for (wchar_t& c : full)
-    if (c == L'/') c = L'\\';
-  // "C:\" keeps its separator: it is the name of the root.
-  while (full.size() > 1 && full.back() == L'\\' && !(full.size() == 3 && full[1] == L':')) full.pop_back();
-  if (!full.empty()) CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-  return full;
-}
 
 std::wstring SectionName(const std::wstring& comparable) {
   unsigned long long hash = 14695981039346656037ull;
@@ -67,7 +56,7 @@ DWORD OwnerOf(HANDLE section) {
 
 void UseStorageFolder(const char* what, const std::wstring& folder) {
   if (folder.empty()) return;
-  const std::wstring comparable = ComparableFolder(folder);
+  const std::wstring comparable = lzg::ComparablePath(folder);
   Claims& held = Held();
   std::lock_guard<std::mutex> lock(held.mu);
   // One process may use a folder for several purposes.

@@ -9,7 +9,8 @@ namespace standin {
 
 // This browser process now uses `folder` as its `what` ("cache_path", "user_data_path", "cookie storage path").
 // When another running browser process of the stand-in already uses the same folder (as Windows compares paths:
-// case, slash direction and a trailing separator do not matter), a fault names the folder and that process.
+// case, slash direction, a trailing separator and 8.3 short names do not matter), a fault names the folder and
+// that process.
 // An empty folder is storage in memory: nothing is claimed. Any thread.
 void UseStorageFolder(const char* what, const std::wstring& folder);
 

@@ -4,9 +4,11 @@
 //   engine_check.exe distribution <folder>
 //     The engine's Windows distribution unpacked in <folder>. Refuses, with one line on standard output and exit
 //     code 1, a folder that is no distribution (no Release\libcef.dll), a debug build, a library the client's
-//     version or machine rule refuses, or a distribution that lacks a file the client checks at start. Otherwise
-//     prints each of those files as "<group>\t<folder>\t<name>" (group framework, resources or locales; the
-//     folder of the distribution that holds it; its name there, with "/"), in the order the client checks them.
+//     version or machine rule refuses, a distribution that lacks a file the client checks at start, or one without
+//     the engine's licence (LICENSE.txt at its root). Otherwise prints each of those files as
+//     "<group>\t<folder>\t<name>" (group framework, resources or locales; the folder of the distribution that
+//     holds it; its name there, with "/"), in the order the client checks them, and last the licence as
+//     "licence\t.\tLICENSE.txt".
 //
 //   engine_check.exe start
 //     Copied beside lzgmin.exe in an unpacked package: the client's start-up check of its engine files, with the
@@ -137,7 +139,12 @@ int CheckDistribution(std::wstring root) {
                                        : L"files the client checks at start are missing from the distribution: ") +
                   list);
   }
+  // The engine's BSD notice must travel with its library.
+  if (!lzg::FileExists(root + L"LICENSE.txt"))
+    return Refuse(L"the engine's licence is missing from the distribution: LICENSE.txt (its notice ships with "
+                  L"the library)");
   for (const Found& f : found) PrintLine(std::wstring(f.group) + L"\t" + f.folder + L"\t" + f.name);
+  PrintLine(L"licence\t.\tLICENSE.txt");
   return 0;
 }
 

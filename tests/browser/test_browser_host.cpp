@@ -679,6 +679,23 @@ TEST_F(Host, ReportsComeOnTheMainThreadWithValues) {
     // The engine's error document commits in the frame: a load end with its address and status 0.
     ASSERT_TRUE(PumpUntil([&] { return rig.owner.Count("load_end 11 chrome-error://chromewebdata/ 0") == 1; }));
 
+    // A certificate refused in the main frame: the client cancels the request and reports the failure with the
+    // certificate's code first; the engine adds only the aborted load.
+    mark = TraceSize();
+    const std::string secure = "https://game.example/secure?standin-certerror=-201";
+    rig.host->LoadUrl(testutil::FromUtf8(secure));
+    ASSERT_TRUE(PumpUntil([&] { return rig.owner.Count("load_failed") == 5; }));
+    const Texts failed = rig.owner.Seen("load_failed");
+    EXPECT_EQ(Texts(failed.end() - 2, failed.end()),
+              (Texts{"load_failed 11 -201 " + secure, "load_failed 11 -3 " + secure}));
+    const auto asked = Events(mark, "on_certificate_error");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]["error"], "-201");
+    EXPECT_EQ(asked[0]["handler"], "1");
+    EXPECT_EQ(asked[0]["result"], "0") << "a bad certificate let through";
+    EXPECT_EQ(asked[0]["accepted"], "0");
+    EXPECT_TRUE(Events(mark, "on_load_end").empty());
+
     HWND bw = rig.BrowserWindow();
     PostMessageW(bw, WM_KEYDOWN, 'K', 0);  // the policy takes 'K'
     PostMessageW(bw, WM_KEYDOWN, 'A', 0);
@@ -907,11 +924,13 @@ TEST(Client, BindsOnlyTheCallbacksItAnswers) {
                                       "on_select_client_certificate", "on_plugin_crashed", "on_render_view_ready",
                                       "on_render_process_terminated"}),
               (Texts{"on_before_browse", "on_open_urlfrom_tab", "can_get_cookies", "can_set_cookie",
-                     "on_render_process_terminated"}));
+                     "on_certificate_error", "on_render_process_terminated"}));
     // Every request may read and set cookies (the engine's default for a null member would block them all).
     ASSERT_TRUE(rh->can_get_cookies && rh->can_set_cookie);
     EXPECT_EQ(rh->can_get_cookies(rh.get(), nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(rh->can_set_cookie(rh.get(), nullptr, nullptr, nullptr, nullptr), 1);
+    // A bad certificate is never let through.
+    EXPECT_EQ(rh->on_certificate_error(rh.get(), nullptr, ERR_CERT_DATE_INVALID, nullptr, nullptr, nullptr), 0);
   }
   EXPECT_EQ(lzg::LiveBridgedObjects(), base);
 }
@@ -919,6 +938,13 @@ TEST(Client, BindsOnlyTheCallbacksItAnswers) {
 // ---- dispatch in-process, with browser objects of our own ---------------------------
 
 namespace {
+// A counted engine object that the client only holds for a call and releases (an SSL status, a request callback:
+// the client's engine header leaves both opaque).
+struct CountedStruct {
+  cef_base_ref_counted_t base;
+};
+class FakeCounted : public lzg::CefObject<CountedStruct, FakeCounted> {};
+
 class FakeBrowser : public lzg::CefObject<cef_browser_t, FakeBrowser> {
   using Self = FakeBrowser;
 
@@ -1306,6 +1332,52 @@ TEST_F(Dispatch, ModifiedClicksAndWideEngineValuesReachTheOwner) {
     EXPECT_EQ(owner.Count("click "), 3);
     EXPECT_EQ(owner.Misplaced(), Texts{});
     EXPECT_TRUE(own->HasOneRef());
+  }
+  ExpectBalanced();
+}
+
+// A certificate error is always cancelled, and every counted argument goes back; the host's own browser's is reported
+// as its main frame's load failure with the certificate's code, a popup's as another browser's. Detached, the
+// client still cancels.
+TEST_F(Dispatch, CertificateErrorsAreCancelledAndReportedWithTheirCode) {
+  {
+    Owner owner;
+    auto host = std::make_unique<BrowserHost>(Engine(), &owner, &owner);
+    owner.set_host(host.get());
+    auto client = RequestBrowserAndTakeClient(*host);
+    ASSERT_TRUE(client);
+    Handlers h(client.get());
+    ASSERT_TRUE(h.All());
+    auto own = lzg::MakeRef<FakeBrowser>(7);
+    auto popup = lzg::MakeRef<FakeBrowser>(8);
+    ASSERT_TRUE(OnEngineUi([&] { h.ls->on_after_created(h.ls.get(), own->ToCef()); }));
+    auto info = lzg::MakeRef<FakeCounted>();
+    auto callback = lzg::MakeRef<FakeCounted>();
+    const std::wstring url = L"https://game.example/play?x=1";
+    cef_string_t u = lzg::CefStringView(url);
+    auto ask = [&](FakeBrowser& browser, int32_t code) {
+      int result = -1;
+      EXPECT_TRUE(OnEngineUi([&] {
+        result = h.rh->on_certificate_error(h.rh.get(), browser.ToCef(), code, &u,
+                                            reinterpret_cast<cef_sslinfo_t*>(info->ToCef()),
+                                            reinterpret_cast<cef_request_callback_t*>(callback->ToCef()));
+      }));
+      EXPECT_EQ(result, 0) << code;
+      // The browser's balance shows at the end, once the host has let go of its own.
+      EXPECT_TRUE(info->HasOneRef() && callback->HasOneRef()) << "a reference kept " << code;
+    };
+    ask(*own.get(), ERR_CERT_DATE_INVALID);
+    ask(*popup.get(), ERR_CERT_AUTHORITY_INVALID);
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count("load_failed") == 2; }));
+    EXPECT_EQ(owner.Seen("load_failed"), (Texts{"load_failed 11 -201 https://game.example/play?x=1",
+                                                "load_failed 01 -202 https://game.example/play?x=1"}));
+
+    host.reset();
+    owner.set_host(nullptr);
+    ask(*own.get(), ERR_CERT_COMMON_NAME_INVALID);
+    ui::Application::ProcessMessages();
+    EXPECT_EQ(owner.Count("load_failed"), 2);
+    EXPECT_EQ(owner.Misplaced(), Texts{});
   }
   ExpectBalanced();
 }

@@ -145,6 +145,34 @@ TEST_F(Instances, ASlotIsTakenAgainAfterItsInstanceEndsOrIsKilledAndFurtherOnesT
   ASSERT_TRUE(ExitCleanly());
 }
 
+// A launcher that hands its TEMP over in 8.3 short names ("C:\Users\ADMINI~1\AppData\Local\Temp", common on
+// Chinese Windows when started elevated) beside an instance with the long names: one cache folder to the file
+// system and to the engine, so the second instance takes the second slot even with an APPDATA of its own.
+TEST_F(Instances, AShortAndALongSpellingOfTEMPGetTwoSlots) {
+  const std::wstring long_temp = testutil::GetEnv(L"TEMP").value_or(L"");
+  const std::wstring short_temp = testutil::ShortPath(long_temp);
+  ASSERT_FALSE(short_temp.empty());
+  ASSERT_NE(short_temp, long_temp) << "no 8.3 names on this drive";
+  ASSERT_TRUE(StartGame(kConfig));
+  ClientRun short_spelled;
+  short_spelled.WriteConfig(kConfig);
+  ASSERT_TRUE(short_spelled.Start(L"", {L"TEMP=" + short_temp}));
+  ASSERT_TRUE(Loaded(short_spelled));
+
+  ExpectFolders(run_, 0, 1);
+  const auto initialize = short_spelled.Events("initialize");
+  ASSERT_FALSE(initialize.empty());
+  EXPECT_EQ(initialize[0].Get("cache_path"), testutil::ToUtf8(short_temp) + "/lzgmin/cache" + ThisMonth() + "-2");
+  bool slot_two = false;
+  for (const std::string& line : short_spelled.LogLines())
+    slot_two |= line.find("start: lzgmin 1.0.0.0, profile 0, slot 2,") != std::string::npos;
+  EXPECT_TRUE(slot_two) << "the short spelling took the first slot's cache";
+
+  // The stand-in's storage check (a fault in either run's end) sees one folder under both spellings too.
+  EXPECT_TRUE(Ends(short_spelled));
+  ASSERT_TRUE(ExitCleanly());
+}
+
 // Old caches in the profile's folder under TEMP, made by the test: earlier months' go once the game page has
 // loaded, and not before; this month's and everything else stays.
 class OldCaches : public e2e::ClientTest {
@@ -190,6 +218,23 @@ TEST_F(OldCaches, EarlierMonthsGoOnceTheGamePageHasLoaded) {
   }
   EXPECT_EQ(removed, (std::set<std::string>{"Old cache removed: lzgmin\\cache0001",
                                             "Old cache removed: lzgmin\\cache0001-2"}));
+  ASSERT_TRUE(ExitCleanly());
+}
+
+// The server's error page is not the game's arrival: the sweep waits for the game itself.
+TEST_F(OldCaches, NoneGoWhileTheServerAnswersWithAnError) {
+  ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+  Make(L"cache0001");
+  const std::string busy = "http://game.example/play?standin-status=503";
+  ASSERT_TRUE(StartClient(L"[dump]\r\ndoUrl2=" + testutil::FromUtf8(busy) +
+                          L"\r\nistui=1\r\nWidth_0=800\r\nHeight_0=600\r\n"));
+  ASSERT_TRUE(run_.WaitEvents(
+      "on_load_end", 1, [&](const e2e::TraceEvent& e) { return e.Get("url") == busy && e.Get("status") == "503"; },
+      60000));
+  Sleep(2000);
+  EXPECT_TRUE(Has(L"cache0001\\data_0")) << "an old cache went at the server's error page";
+  ASSERT_TRUE(run_.PageCommand(L"navigate http://game.example/play"));
+  EXPECT_TRUE(testutil::WaitUntil([&] { return !Has(L"cache0001"); }, 20000));
   ASSERT_TRUE(ExitCleanly());
 }
 

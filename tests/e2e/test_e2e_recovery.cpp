@@ -1,7 +1,11 @@
 // The real client under the engine stand-in bringing its game page back: after the renderer's end
 // (at most three reloads in ten minutes) and after a load of the game that fails before anything arrives
-// (the error page, then retries after 5 s, 15 s, ...), with the exit dialog open or chosen meanwhile.
+// (the error page, then retries after 5 s, 15 s, ...), after a certificate the engine refuses and after an error
+// answer of the game's server, with the exit dialog open or chosen meanwhile.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "tests/support/client_test.h"
 
@@ -14,6 +18,9 @@ const char kGame[] = "http://game.example/play";
 const char kUnreachable[] = "http://game.example/play?standin-neterror=-105";
 const char kBrokenOff[] = "http://game.example/play?standin-neterror-after-commit=-324";
 const char kErrorDocument[] = "chrome-error://chromewebdata/";
+const char kSecureGame[] = "https://game.example/play";
+const char kCertificateRefused[] = "https://game.example/play?standin-certerror=-201";
+const char kServerBusy[] = "http://game.example/play?standin-status=503";
 
 std::wstring Config(const std::string& url) {
   return L"[dump]\r\ndoUrl2=" + testutil::FromUtf8(url) +
@@ -50,6 +57,41 @@ bool MainLoadEndAfter(const ClientRun& run, double ms) {
   for (auto& e : run.Events("on_load_end"))
     if (e.Get("frame") == "main" && e.ms >= ms) return true;
   return false;
+}
+
+// Waits until `url` has been loaded in the main frame after the page command that navigates there.
+bool NavigatedAndLoaded(const ClientRun& run, const std::string& url) {
+  return testutil::WaitUntil(
+      [&] {
+        for (auto& e : run.Events("on_before_browse"))
+          if (e.Get("url") == url) return MainLoadEndAfter(run, e.ms);
+        return false;
+      },
+      30000);
+}
+
+// The first two retries of `home`, each never before its wait (5 s after the first failure, 15 s after the next)
+// and not much later either; `failed` gives the times of the failures so far. Returns once the third failure came.
+void ExpectTwoRetriesOnTime(const ClientRun& run, const std::string& home,
+                            const std::function<std::vector<double>()>& failed) {
+  const double wants[] = {5000, 15000};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(testutil::WaitUntil([&] { return Loads(run, home).size() == i + 2; }, 40000)) << "retry " << i + 1;
+    ASSERT_GE(failed().size(), i + 1);
+    const double waited = Loads(run, home)[i + 1].ms - failed()[i];
+    EXPECT_GE(waited, wants[i]) << "retry " << i + 1 << " early";
+    EXPECT_LT(waited, wants[i] + 5000) << "retry " << i + 1 << " late";
+    ASSERT_TRUE(testutil::WaitUntil([&] { return failed().size() >= i + 2; }, 15000)) << "retry " << i + 1;
+  }
+}
+
+// The times of the client process's events `name`.
+std::function<std::vector<double>()> TimesOf(const ClientRun& run, const std::string& name) {
+  return [&run, name] {
+    std::vector<double> out;
+    for (auto& e : run.Events(name)) out.push_back(e.ms);
+    return out;
+  };
 }
 
 // Crashes the game page and waits until the home address has been asked for again and has loaded.
@@ -179,30 +221,14 @@ TEST_P(FailedLoads, ShowTheErrorPageAndRetryOnTimeUntilTheGameLoads) {
   GetWindowRect(run_.Game(), &r);
   e2e::SaveScreenshot(r, L"recovery_error_page");
 
-  // Retries: never before their time (5 s, then 15 s after the next failure), not much later either.
-  const double wants[] = {5000, 15000};
-  for (size_t i = 0; i < 2; ++i) {
-    ASSERT_TRUE(testutil::WaitUntil([&] { return Loads(run_, f.home).size() == i + 2; }, 30000)) << "retry " << i;
-    auto fails = run_.Events("on_load_error");
-    ASSERT_GE(fails.size(), i + 1);
-    const double waited = Loads(run_, f.home)[i + 1].ms - fails[i].ms;
-    EXPECT_GE(waited, wants[i]) << "retry " << i + 1 << " early";
-    EXPECT_LT(waited, wants[i] + 5000) << "retry " << i + 1 << " late";
-    ASSERT_TRUE(run_.WaitEvents("on_load_error", i + 2));
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoRetriesOnTime(run_, f.home, TimesOf(run_, "on_load_error")));
   const std::string record = std::string("Game page failed to load: error ") + f.error + " " + f.text;
   EXPECT_TRUE(testutil::WaitUntil([&] { return Records(run_, record).size() == 3; }, 5000));
   EXPECT_EQ(Records(run_, "Game page: retry").size(), 2u);
 
   // The game becomes reachable: it loads, and the retries stop.
   ASSERT_TRUE(run_.PageCommand(testutil::FromUtf8(std::string("navigate ") + kGame)));
-  bool ok = testutil::WaitUntil(
-      [&] {
-        for (auto& e : run_.Events("on_before_browse"))
-          if (e.Get("url") == kGame) return MainLoadEndAfter(run_, e.ms);
-        return false;
-      },
-      30000);
+  const bool ok = NavigatedAndLoaded(run_, kGame);
   if (!ok) Dump(run_);
   ASSERT_TRUE(ok);
   if (run_.Events("on_load_error").size() != 3u) Dump(run_);
@@ -219,6 +245,95 @@ INSTANTIATE_TEST_SUITE_P(Recovery, FailedLoads,
                          [](const testing::TestParamInfo<Failure>& info) {
                            return info.index == 0 ? std::string("BeforeCommit") : std::string("AfterCommit");
                          });
+
+// The text of the client's error page, from its data: address.
+std::string ErrorPageText(const TraceEvent& load) {
+  const std::string url = load.Get("url");
+  return testutil::PercentDecoded(url.substr(url.find(',') + 1));
+}
+
+// A certificate the engine refuses (a wrong clock, an https proxy): the engine itself only cancels the load (-3)
+// and shows nothing; the client shows its page saying so and retries as for an unreachable game.
+TEST_F(Recovery, ARefusedCertificateShowsThePageAndRetriesUntilTheGameLoads) {
+  ASSERT_TRUE(StartClient(Config(kCertificateRefused)));
+  if (!testutil::WaitUntil([&] { return !Loads(run_, "").empty(); }, 40000)) Dump(run_);
+  ASSERT_FALSE(Loads(run_, "").empty());
+  auto asked = run_.Events("on_certificate_error");
+  ASSERT_GE(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Get("url"), kCertificateRefused);
+  EXPECT_EQ(asked[0].Get("error"), "-201");
+  EXPECT_EQ(asked[0].Get("handler"), "1");
+  EXPECT_EQ(asked[0].Get("result"), "0") << "a bad certificate let through";
+  auto errors = run_.Events("on_load_error");
+  ASSERT_GE(errors.size(), 1u);
+  EXPECT_EQ(errors[0].Get("error"), "-3");
+  EXPECT_EQ(errors[0].Get("frame"), "main");
+  EXPECT_LT(Loads(run_, "")[0].ms - asked[0].ms, 2000);
+  const std::string page = ErrorPageText(Loads(run_, "")[0]);
+  EXPECT_NE(page.find("安全连接"), std::string::npos) << page;
+  EXPECT_NE(page.find("日期和时间"), std::string::npos) << page;
+  EXPECT_NE(page.find("ERR_CERT_DATE_INVALID (-201)"), std::string::npos) << page;
+  ASSERT_TRUE(testutil::WaitUntil([&] { return MainLoadEndAfter(run_, Loads(run_, "")[0].ms); }));
+  Sleep(500);
+  RECT r{};
+  GetWindowRect(run_.Game(), &r);
+  e2e::SaveScreenshot(r, L"recovery_certificate_page");
+
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoRetriesOnTime(run_, kCertificateRefused, TimesOf(run_, "on_certificate_error")));
+  EXPECT_TRUE(testutil::WaitUntil(
+      [&] { return Records(run_, "Game page failed to load: error -201 ERR_CERT_DATE_INVALID").size() == 3; }, 5000));
+  EXPECT_EQ(Records(run_, "Game page: retry").size(), 2u);
+  for (auto& e : run_.Events("on_certificate_error")) EXPECT_EQ(e.Get("result"), "0");
+
+  // The certificate is good again: the game loads, and the retries stop.
+  ASSERT_TRUE(run_.PageCommand(testutil::FromUtf8(std::string("navigate ") + kSecureGame)));
+  const bool ok = NavigatedAndLoaded(run_, kSecureGame);
+  if (!ok) Dump(run_);
+  ASSERT_TRUE(ok);
+  const size_t retries = Loads(run_, kCertificateRefused).size();
+
+  // A popup browser's refused certificate is cancelled too, without a page, and is not the game's failure.
+  const size_t pages = Loads(run_, "").size();
+  ASSERT_TRUE(run_.PageCommand(L"popup 1 0 https://game.example/p?standin-certerror=-202"));
+  ASSERT_TRUE(run_.WaitEvents("on_certificate_error", 4));
+  EXPECT_EQ(run_.Events("on_certificate_error")[3].Get("result"), "0");
+  Sleep(1500);
+  EXPECT_EQ(Loads(run_, "").size(), pages) << "an error page for a popup's certificate";
+  EXPECT_EQ(Records(run_, "Game page failed to load").size(), 3u);
+  ASSERT_TRUE(ExitCleanly());
+  EXPECT_EQ(Loads(run_, kCertificateRefused).size(), retries);
+  EXPECT_EQ(run_.Events("on_certificate_error").size(), 4u);
+}
+
+// The game's server answers 503 (an update, a CDN in trouble): its own page stays, the log and the title say
+// why, and the home address is tried again after 5 s and 15 s until an answer of 200 arrives.
+TEST_F(Recovery, AServerErrorKeepsTheServersPageAndRetriesUntilTheGameLoads) {
+  ASSERT_TRUE(StartClient(Config(kServerBusy)));
+  const auto answers = [&] {
+    std::vector<double> out;
+    for (auto& e : run_.Events("on_load_end"))
+      if (e.Get("frame") == "main" && e.Get("url") == kServerBusy && e.Get("status") == "503") out.push_back(e.ms);
+    return out;
+  };
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoRetriesOnTime(run_, kServerBusy, answers));
+  EXPECT_TRUE(Loads(run_, "").empty()) << "the client's page over the server's own";
+  EXPECT_TRUE(testutil::WaitUntil(
+      [&] { return Records(run_, "Game page answered with HTTP status 503").size() == 3; }, 5000));
+  EXPECT_EQ(Records(run_, "Game page: retry").size(), 2u);
+  RECT r{};
+  GetWindowRect(run_.Game(), &r);
+  e2e::SaveScreenshot(r, L"recovery_server_error");
+
+  // The server answers again: the game loads, and the retries stop.
+  ASSERT_TRUE(run_.PageCommand(testutil::FromUtf8(std::string("navigate ") + kGame)));
+  const bool ok = NavigatedAndLoaded(run_, kGame);
+  if (!ok) Dump(run_);
+  ASSERT_TRUE(ok);
+  const size_t retries = Loads(run_, kServerBusy).size();
+  Sleep(1000);
+  ASSERT_TRUE(ExitCleanly());
+  EXPECT_EQ(Loads(run_, kServerBusy).size(), retries);
+}
 
 TEST_F(Recovery, ExitWithARetryPendingEndsCleanly) {
   ASSERT_TRUE(StartClient(Config(kUnreachable)));

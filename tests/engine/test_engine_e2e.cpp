@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/engine_app.h"
+#include "engine/cef_library.h"
 #include "engine/cookie_store_initializer.h"
 #include "engine/diagnostics.h"
 #include "engine/file_info.h"
@@ -95,6 +96,14 @@ int TopLevelWindowsOfThisProcess() {
   return ctx.n;
 }
 
+// The engine's own shutdown, behind a wrapper that first writes a diagnostic line, as a failure caught while the
+// engine goes down would be written.
+decltype(lzg::g_cef.cef_shutdown) g_engine_shutdown = nullptr;
+void CEF_EXPORT ShutdownWritingALine() {
+  lzg::OutputDebugMessage(L"engine-e2e during the engine's teardown");
+  g_engine_shutdown();
+}
+
 // The client's launch steps up to the engine's start, and its end, with the case's checks where the game window
 // would be created.
 int RunClientProcess() {
@@ -159,7 +168,12 @@ int RunClientProcess() {
   delete hidden_form;
   // The engine goes down with the object; the library stays loaded to the process's end.
   const HMODULE library = app->LibHandle();
+  if (case_name == L"log during teardown" && lzg::g_cef.cef_shutdown) {
+    g_engine_shutdown = lzg::g_cef.cef_shutdown;
+    lzg::g_cef.cef_shutdown = &ShutdownWritingALine;
+  }
   app.reset();
+  if (case_name == L"log after shutdown") lzg::OutputDebugMessage(L"engine-e2e after the engine's shutdown");
   if (library) Report("library_kept", GetModuleHandleW(L"libcef.dll") == library);
   Report("done", case_name);
   return 0;
@@ -630,6 +644,53 @@ TEST(StartupFailure, RealMessageBoxOfTheRunningProcess) {
   EXPECT_EQ(box.body, L"CEF3 binaries missing !\r\n\r\nThe missing files are :\r\n" + run.path(L"cef\\locales\\zh-CN.pak"));
   EXPECT_EQ(run.Reported("start"), "0");
   EXPECT_EQ(run.Reported("done"), "real box");
+}
+
+// --- Diagnostics and the engine's log -----------------------------------------------------------------
+
+namespace {
+
+// Whether the client's main process wrote `text` into the engine's log.
+bool EngineLogged(const LaunchRun& run, const std::string& text) {
+  for (auto& l : run.Events("log"))
+    if (l.pid == run.pid() && l.fields["message"] == text) return true;
+  return false;
+}
+
+// The client's own log file (UTF-8).
+std::string ClientLog(const LaunchRun& run) {
+  std::string bytes;
+  testutil::ReadBytes(run.path(L"appdata\\lzgmin\\logs\\lzgmin.log"), bytes);
+  return bytes;
+}
+
+}  // namespace
+
+// The engine's log takes the client's lines only while the engine object exists with the library it bound: once
+// the object's teardown has begun, a line goes to the debugger output and the client's log alone (a call into an
+// engine that is going down is undefined; the stand-in records it as a fault, which fails the run too).
+TEST(Diagnostics, DuringTheEnginesTeardownLinesStayOnOurSide) {
+  REQUIRE_STANDIN();
+  LaunchRun run;
+  run.CopyEngine();
+  run.Run(L"log during teardown", {});
+  EXPECT_EQ(run.Reported("done"), "log during teardown");
+  EXPECT_TRUE(EngineLogged(run, "engine-e2e probe")) << "the running engine's log lost the line";
+  EXPECT_FALSE(EngineLogged(run, "engine-e2e during the engine's teardown"));
+  EXPECT_NE(ClientLog(run).find("engine-e2e during the engine's teardown"), std::string::npos);
+  ASSERT_EQ(run.Events("shutdown").size(), 1u) << "the wrapper did not reach the engine's shutdown";
+}
+
+TEST(Diagnostics, AfterTheEnginesShutdownLinesStayOnOurSide) {
+  REQUIRE_STANDIN();
+  LaunchRun run;
+  run.CopyEngine();
+  run.Run(L"log after shutdown", {});
+  EXPECT_EQ(run.Reported("done"), "log after shutdown");
+  EXPECT_EQ(run.Reported("library_kept"), "1") << "the library was freed: the line could not have reached it";
+  EXPECT_TRUE(EngineLogged(run, "engine-e2e probe"));
+  EXPECT_FALSE(EngineLogged(run, "engine-e2e after the engine's shutdown"));
+  EXPECT_NE(ClientLog(run).find("engine-e2e after the engine's shutdown"), std::string::npos);
 }
 
 // --- The cookie initialiser against the engine --------------------------------------------------

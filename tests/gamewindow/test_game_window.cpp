@@ -362,7 +362,7 @@ bool LoadedAfterLatest(const std::string& prefix, int sub_frames = 0) {
 }
 
 // The launch's work for after the start runs once, when the game page's own load ends: not at a sub-frame's, nor
-// at the client's error page's, and not again at later loads.
+// at the client's error page's or the server's, and not again at later loads.
 TEST_F(GameWindowTest, TheGameLoadedWorkRunsOnceAtTheGamePagesLoadEnd) {
   const std::string home = "http://t.example/?standin-frames=2";
   ChooseCheckedPresetAgain();
@@ -382,6 +382,13 @@ TEST_F(GameWindowTest, TheGameLoadedWorkRunsOnceAtTheGamePagesLoadEnd) {
   ASSERT_TRUE(PumpUntil([] { return LoadedAfterLatest("data:text/html"); }));
   PumpUntil([] { return false; }, 300);
   EXPECT_EQ(*runs, 0) << "the engine's error document's or the error page's load end";
+
+  // The server's error page is no arrival either.
+  g_window->SetHomepage(L"http://t.example/busy?standin-status=503");
+  ChooseCheckedPresetAgain();
+  ASSERT_TRUE(PumpUntil([] { return LoadedAfterLatest("http://t.example/busy?standin-status=503"); }));
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(*runs, 0) << "a load end with status 503";
 
   g_window->SetHomepage(saved);
   ChooseCheckedPresetAgain();

@@ -89,6 +89,9 @@ TEST(Recovery, WhichLoadErrorsCount) {
       {-105, game, true, true, true},
       {-102, game, true, true, true},
       {-106, L"HTTPS://game.example/", true, true, true},
+      {-201, L"https://game.example/", true, true, true},  // a certificate refused: reported by the client itself
+      {-200, L"https://game.example/", true, true, true},
+      {-202, L"https://game.example/", false, true, false},  // a popup's
       {-118, game, true, true, true},
       {-324, game, true, true, true},  // broke off after the page committed
       {-355, game, true, true, true},
@@ -110,31 +113,57 @@ TEST(Recovery, WhichLoadErrorsCount) {
         << c.own << c.main << " " << c.code << " " << testing::PrintToString(c.url);
 }
 
-// Only the server's answer to the game's own address in the main frame is the game arriving: the engine's error
-// document, a page that broke off, about:blank and the client's own page are not.
-TEST(Recovery, WhichLoadEndsAreTheGameArriving) {
+// Only the server's answer to the game's own address in the main frame says anything of the game, and only an
+// answer below 400 is the game arriving: 4xx and 5xx are the server's error pages, retried. The engine's error
+// document, a page that broke off, about:blank and the client's own page say nothing.
+TEST(Recovery, WhatTheGamesLoadEndsSay) {
+  using Answer = lzg::GameAnswer;
   const std::wstring game = L"http://game.example/play?x=1";
   struct Case {
     std::wstring url;
     int status;
-    bool own, main, want;
+    bool own, main;
+    Answer want;
   } cases[] = {
-      {game, 200, true, true, true},
-      {L"HTTPS://game.example/", 200, true, true, true},
-      {game, 404, true, true, true},  // the server answered
-      {game, 1, true, true, true},
-      {L"chrome-error://chromewebdata/", 0, true, true, false},  // the engine's error document
-      {game, 0, true, true, false},
-      {game, -324, true, true, false},  // broke off after it committed: the error code as the status
-      {L"about:blank", 200, true, true, false},
-      {L"data:text/html;charset=utf-8,x", 200, true, true, false},
-      {game, 200, true, false, false},  // a sub-frame
-      {game, 200, false, true, false},  // a popup browser
-      {L"", 200, true, true, false},
+      // Every status class of an answer.
+      {game, 200, true, true, Answer::kArrived},
+      {L"HTTPS://game.example/", 200, true, true, Answer::kArrived},
+      {game, 204, true, true, Answer::kArrived},
+      {game, 1, true, true, Answer::kArrived},
+      {game, 101, true, true, Answer::kArrived},
+      {game, 304, true, true, Answer::kArrived},
+      {game, 399, true, true, Answer::kArrived},
+      {game, 400, true, true, Answer::kServerError},
+      {game, 403, true, true, Answer::kServerError},  // a CDN's answer for a file not yet there
+      {game, 404, true, true, Answer::kServerError},
+      {game, 429, true, true, Answer::kServerError},  // shedding load
+      {game, 499, true, true, Answer::kServerError},
+      {game, 500, true, true, Answer::kServerError},
+      {game, 502, true, true, Answer::kServerError},
+      {game, 503, true, true, Answer::kServerError},
+      {game, 504, true, true, Answer::kServerError},
+      {game, 599, true, true, Answer::kServerError},
+      {game, 999, true, true, Answer::kServerError},
+      // No answer of the server.
+      {L"chrome-error://chromewebdata/", 0, true, true, Answer::kNone},  // the engine's error document
+      {game, 0, true, true, Answer::kNone},
+      {game, -324, true, true, Answer::kNone},  // broke off after it committed: the error code as the status
+      {game, -201, true, true, Answer::kNone},
+      // Not the game's page.
+      {L"about:blank", 200, true, true, Answer::kNone},
+      {L"data:text/html;charset=utf-8,x", 200, true, true, Answer::kNone},
+      {L"data:text/html;charset=utf-8,x", 503, true, true, Answer::kNone},
+      {L"", 200, true, true, Answer::kNone},
+      {game, 200, true, false, Answer::kNone},  // a sub-frame
+      {game, 503, true, false, Answer::kNone},
+      {game, 200, false, true, Answer::kNone},  // a popup browser
+      {game, 503, false, true, Answer::kNone},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(lzg::IsGameArrival(c.own, c.main, c.url, c.status), c.want)
-        << c.own << c.main << " " << c.status << " " << testing::PrintToString(c.url);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.own << c.main << " " << c.status << " " << testing::PrintToString(c.url));
+    EXPECT_EQ(lzg::GameAnswerOf(c.own, c.main, c.url, c.status), c.want);
+    EXPECT_EQ(lzg::IsGameArrival(c.own, c.main, c.url, c.status), c.want == Answer::kArrived);
+  }
 }
 
 TEST(Recovery, ErrorNames) {
@@ -142,8 +171,34 @@ TEST(Recovery, ErrorNames) {
       {-105, L"ERR_NAME_NOT_RESOLVED"},  {-102, L"ERR_CONNECTION_REFUSED"}, {-106, L"ERR_INTERNET_DISCONNECTED"},
       {-118, L"ERR_CONNECTION_TIMED_OUT"}, {-3, L"ERR_ABORTED"},            {-9999, L"ERR_-9999"},
       {-302, L"ERR_UNKNOWN_URL_SCHEME"},   {-324, L"ERR_EMPTY_RESPONSE"},      {-355, L"ERR_INCOMPLETE_CHUNKED_ENCODING"},
+      {-200, L"ERR_CERT_COMMON_NAME_INVALID"}, {-201, L"ERR_CERT_DATE_INVALID"}, {-202, L"ERR_CERT_AUTHORITY_INVALID"},
+      {-206, L"ERR_CERT_REVOKED"},         {-213, L"ERR_CERT_VALIDITY_TOO_LONG"}, {-209, L"ERR_-209"},
   };
   for (const auto& c : cases) EXPECT_EQ(lzg::NetErrorName(c.code), c.name);
+}
+
+// Certificate errors are Chromium's -200 to -299: the page and the title say that the secure connection failed and
+// that the PC's date and time may be wrong, not that the network is down.
+TEST(Recovery, CertificateErrorsSayTheSecureConnectionFailed) {
+  struct Case {
+    int code;
+    bool certificate;
+  } cases[] = {{-200, true}, {-201, true}, {-202, true}, {-213, true}, {-220, true}, {-299, true},
+               {-199, false}, {-300, false}, {-107, false},  // a TLS protocol failure is the network's
+               {-105, false}, {0, false},    {200, false}, {-3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(lzg::IsCertificateError(c.code), c.certificate);
+    const std::wstring page = lzg::ErrorPageHtml(c.code, L"", L"https://game.example/", L"https://game.example/");
+    const std::wstring title = lzg::ErrorTitle(L"游戏", c.code);
+    EXPECT_EQ(page.find(L"安全连接") != std::wstring::npos, c.certificate);
+    EXPECT_EQ(page.find(L"日期和时间") != std::wstring::npos, c.certificate);
+    EXPECT_EQ(page.find(L"请检查网络连接") != std::wstring::npos, !c.certificate);
+    EXPECT_EQ(title.find(L"安全连接失败") != std::wstring::npos, c.certificate);
+    EXPECT_EQ(title.find(L"日期和时间") != std::wstring::npos, c.certificate);
+    EXPECT_NE(page.find(L"立即重试"), std::wstring::npos);
+  }
+  EXPECT_EQ(lzg::ErrorTitle(L"游戏", -201), L"游戏 安全连接失败（ERR_CERT_DATE_INVALID），请检查电脑的日期和时间，稍后自动重试");
 }
 
 TEST(Recovery, EscapeTable) {
@@ -195,6 +250,7 @@ TEST(Recovery, Titles) {
   // An empty game title keeps the notice's leading space.
   EXPECT_EQ(lzg::LoadingTitle(L""), L" 正在加载，请稍后...");
   EXPECT_EQ(lzg::ErrorTitle(L"游戏", -105), L"游戏 无法连接游戏（ERR_NAME_NOT_RESOLVED），稍后自动重试");
+  EXPECT_EQ(lzg::ServerErrorTitle(L"游戏", 503), L"游戏 游戏服务器返回错误（HTTP 503），稍后自动重试");
   EXPECT_NE(lzg::StoppedTitle(L"游戏").find(L"重新启动客户端"), std::wstring::npos);
 }
 

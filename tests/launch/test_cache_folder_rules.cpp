@@ -1,5 +1,6 @@
 // The folders' names per instance slot, and which entries beside this month's cache are old caches: the names
-// the client makes qualify when they are of another month and nobody holds them; look-alikes never do.
+// the client makes qualify when they are of neither the start's month nor the current one and nobody holds them;
+// look-alikes never do.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,7 +98,40 @@ TEST(CacheFolderRules, WhichEntriesAreOldCaches) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << (c.directory ? " folder" : " file") << (c.held ? ", held" : ""));
-    EXPECT_EQ(lzg::IsOldCache({c.name, c.directory, c.held}, this_month), c.old);
+    EXPECT_EQ(lzg::IsOldCache({c.name, c.directory, c.held}, this_month, this_month), c.old);
+  }
+}
+
+// The sweep runs when the game has arrived, which may be in a later month than the start (a late start, hours of
+// retries): neither the start's month nor the current one goes, whichever slot; the months before both do.
+TEST(CacheFolderRules, TheStartsMonthAndTheCurrentOneStay) {
+  struct Case {
+    const wchar_t* start;
+    const wchar_t* now;
+    const wchar_t* name;
+    bool old;
+  } cases[] = {
+      // Started on the last evening of November, arrived after midnight.
+      {L"2411", L"2412", L"cache2411", false},
+      {L"2411", L"2412", L"cache2411-2", false},
+      {L"2411", L"2412", L"cache2412", false},
+      {L"2411", L"2412", L"cache2412-3", false},
+      {L"2411", L"2412", L"cache2410", true},
+      {L"2411", L"2412", L"cache2410-2", true},
+      {L"2411", L"2412", L"cache2501", true},
+      // Across the year.
+      {L"2412", L"2501", L"cache2412", false},
+      {L"2412", L"2501", L"cache2501-2", false},
+      {L"2412", L"2501", L"cache2411", true},
+      {L"2412", L"2501", L"cache2502", true},
+      // Arrived in the start's month.
+      {L"2412", L"2412", L"cache2412-4", false},
+      {L"2412", L"2412", L"cache2411", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " started " << c.start << ", now " << c.now);
+    EXPECT_EQ(lzg::IsOldCache({c.name, true, false}, c.start, c.now), c.old);
+    EXPECT_FALSE(lzg::IsOldCache({c.name, true, true}, c.start, c.now)) << "held";
   }
 }
 

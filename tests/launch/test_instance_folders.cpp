@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
 #include <winioctl.h>
 
 #include <algorithm>
@@ -127,8 +128,37 @@ TEST_F(InstanceSlots, HeldFoldersAsWindowsComparesThem) {
   }
   for (const std::wstring& other : {cache + L"-2", temp_ + L"\\lzgmin\\cache2411", temp_ + L"\\lzgmin"})
     EXPECT_FALSE(lzg::FolderHeld(other)) << testutil::ToUtf8(other);
+  // In 8.3 short names too, for the part that exists (the cache itself is not made yet) and once it exists.
+  const std::wstring short_temp = testutil::ShortPath(temp_);
+  ASSERT_NE(short_temp, temp_) << "no 8.3 names on this drive";
+  for (const std::wstring& same : {short_temp + L"\\lzgmin\\cache2412", short_temp + L"/lzgmin/cache2412/"})
+    EXPECT_TRUE(lzg::FolderHeld(same)) << testutil::ToUtf8(same);
+  EXPECT_FALSE(lzg::FolderHeld(short_temp + L"\\lzgmin\\cache2411"));
+  ASSERT_TRUE(CreateDirectoryW((temp_ + L"\\lzgmin").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(cache.c_str(), nullptr));
+  EXPECT_TRUE(lzg::FolderHeld(testutil::ShortPath(cache))) << testutil::ToUtf8(testutil::ShortPath(cache));
   slot.reset();
   EXPECT_FALSE(lzg::FolderHeld(cache));
+  EXPECT_FALSE(lzg::FolderHeld(testutil::ShortPath(cache)));
+}
+
+// One start of a profile from a launcher that hands TEMP over in 8.3 short names, another with the long names:
+// one cache folder, so the second takes another slot even where nothing else is shared.
+TEST_F(InstanceSlots, AShortAndALongSpellingOfTEMPAreOneFolder) {
+  const std::wstring short_temp = testutil::ShortPath(temp_);
+  ASSERT_NE(short_temp, temp_) << "no 8.3 names on this drive";
+  const InstanceSlot long_spelled = InstanceSlot::Claim(0, kDecember);
+  ASSERT_EQ(long_spelled.number(), 1);
+  const std::wstring other_appdata = dir_ / L"Other Roaming";
+  CreateDirectoryW(other_appdata.c_str(), nullptr);
+  env_.Set(L"APPDATA", other_appdata);
+  env_.Set(L"TEMP", short_temp);
+  const InstanceSlot short_spelled = InstanceSlot::Claim(0, kDecember);
+  EXPECT_EQ(short_spelled.number(), 2);
+  EXPECT_EQ(short_spelled.folders().cache, short_temp + L"/lzgmin/cache2412-2");
+  // Started the other way round.
+  env_.Set(L"TEMP", temp_);
+  EXPECT_EQ(InstanceSlot::Claim(0, kDecember).number(), 3);
 }
 
 TEST_F(InstanceSlots, TheSlotsFoldersReachTheEngine) {
@@ -300,7 +330,7 @@ TEST_F(OldCaches, EarlierMonthsGoAndEverythingElseStays) {
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-  const lzg::OldCacheSweep sweep = lzg::RemoveOldCaches(profile, L"2412");
+  const lzg::OldCacheSweep sweep = lzg::RemoveOldCaches(profile, L"2412", L"2412");
   CloseHandle(held);
 
   std::set<std::wstring> removed = {L"cache2411-3", L"cache2410", L"cache2410-2", L"cache1901-17"};
@@ -340,9 +370,74 @@ TEST_F(OldCaches, EarlierMonthsGoAndEverythingElseStays) {
   EXPECT_EQ(texts.size(), removed.size() + left.size());
 
   // A later start finds the folder free and removes it.
-  const lzg::OldCacheSweep later = lzg::RemoveOldCaches(profile, L"2412");
+  const lzg::OldCacheSweep later = lzg::RemoveOldCaches(profile, L"2412", L"2412");
   EXPECT_EQ(AsSet(later.removed).count(L"cache2408"), 1u);
   EXPECT_FALSE(testutil::Exists(folder + L"\\cache2408"));
+}
+
+// The game may arrive in a later month than the start: the start's caches and the current month's stay, of
+// every slot; the months before both go.
+TEST_F(OldCaches, TheStartsMonthAndTheCurrentOneStay) {
+  const std::wstring profile = *lzg::ProfileTempFolder(0);
+  const std::wstring folder = temp_ + L"\\lzgmin";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::vector<std::wstring> stay = {L"cache2411", L"cache2411-2", L"cache2412", L"cache2412-3"};
+  for (const std::wstring& name : stay) MakeFolder(folder + L"\\" + name);
+  MakeFolder(folder + L"\\cache2410");
+  MakeFolder(folder + L"\\cache2410-2");
+
+  const lzg::OldCacheSweep sweep = lzg::RemoveOldCaches(profile, L"2411", L"2412");
+  EXPECT_EQ(AsSet(sweep.removed), (std::set<std::wstring>{L"cache2410", L"cache2410-2"}));
+  EXPECT_TRUE(sweep.left.empty());
+  for (const std::wstring& name : stay)
+    EXPECT_TRUE(testutil::Exists(folder + L"\\" + name + L"\\data_0")) << testutil::ToUtf8(name);
+}
+
+// A folder goes while the pass holds its object, as an instance holds its folders: an instance starting then
+// finds it held and takes the next slot. A folder whose object is there already (a running instance's, or one of
+// another account that this one may not open) stays; the pass leaves no folder held.
+TEST_F(OldCaches, AFolderIsHeldWhileItGoesAndOneHeldElsewhereStays) {
+  const std::wstring profile = *lzg::ProfileTempFolder(0);
+  const std::wstring folder = temp_ + L"\\lzgmin";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+
+  // The hold the pass takes: an instance of that month, starting now, takes the second slot.
+  HANDLE hold = lzg::HoldFolder(folder + L"\\cache2411");
+  ASSERT_NE(hold, nullptr);
+  EXPECT_EQ(lzg::HoldFolder(testutil::ShortPath(temp_) + L"\\lzgmin\\cache2411"), nullptr) << "held twice";
+  {
+    const InstanceSlot starting = InstanceSlot::Claim(0, kNovember);
+    EXPECT_EQ(starting.number(), 2);
+  }
+  CloseHandle(hold);
+  {
+    const InstanceSlot later = InstanceSlot::Claim(0, kNovember);
+    EXPECT_EQ(later.number(), 1);
+  }
+
+  // The object of another account's instance: this one may not open it.
+  PSECURITY_DESCRIPTOR denied = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1, &denied,
+                                                                   nullptr));
+  SECURITY_ATTRIBUTES others{sizeof others, denied, FALSE};
+  HANDLE other_account =
+      CreateMutexW(&others, FALSE, lzg::FolderObjectName(L"folder", folder + L"\\cache2409").c_str());
+  LocalFree(denied);
+  ASSERT_NE(other_account, nullptr);
+  EXPECT_EQ(lzg::HoldFolder(folder + L"\\cache2409"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  const InstanceSlot running = InstanceSlot::Claim(0, kNovember);  // holds cache2411
+  MakeFolder(folder + L"\\cache2411");
+  MakeFolder(folder + L"\\cache2409");
+  MakeFolder(folder + L"\\cache2408");
+
+  const lzg::OldCacheSweep sweep = lzg::RemoveOldCaches(profile, L"2412", L"2412");
+  CloseHandle(other_account);
+  EXPECT_EQ(AsSet(sweep.removed), std::set<std::wstring>{L"cache2408"});
+  EXPECT_TRUE(sweep.left.empty());
+  EXPECT_TRUE(testutil::Exists(folder + L"\\cache2411\\data_0"));
+  EXPECT_TRUE(testutil::Exists(folder + L"\\cache2409\\data_0"));
+  EXPECT_FALSE(lzg::FolderHeld(folder + L"\\cache2408")) << "the pass kept its hold";
 }
 
 TEST_F(OldCaches, RemovedOnAThreadOfTheirOwnOnePassAtATime) {
@@ -357,7 +452,7 @@ TEST_F(OldCaches, RemovedOnAThreadOfTheirOwnOnePassAtATime) {
   HANDLE other_pass = CreateMutexW(nullptr, TRUE, lzg::FolderObjectName(L"sweep", folder).c_str());
   ASSERT_NE(other_pass, nullptr);
   std::optional<lzg::OldCacheSweep> during;
-  std::thread([&] { during = lzg::RemoveOldCaches(profile, L"2412"); }).join();
+  std::thread([&] { during = lzg::RemoveOldCaches(profile, L"2412", L"2412"); }).join();
   ReleaseMutex(other_pass);
   CloseHandle(other_pass);
   ASSERT_TRUE(during);

@@ -38,6 +38,7 @@ package() {
 # Every file of the package and where it must come from: the distribution, or the build (build:).
 expected=(
   "lzgmin/Skins/Topaz 2017.lzskin|build:dist/Skins/Topaz 2017.lzskin"
+  "lzgmin/cef/LICENSE.txt|LICENSE.txt"
   "lzgmin/cef/cef.pak|Resources/cef.pak"
   "lzgmin/cef/cef_100_percent.pak|Resources/cef_100_percent.pak"
   "lzgmin/cef/cef_200_percent.pak|Resources/cef_200_percent.pak"
@@ -143,6 +144,15 @@ fresh_copy && rm "$broken/Release/swiftshader/libEGL.dll" "$broken/Resources/icu
 neither="(in neither Release/ nor Resources/)"
 refused "three files missing" "$broken" "files the client checks at start are missing from the distribution: \
 swiftshader/libEGL.dll $neither, icudtl.dat $neither, natives_blob.bin $neither"
+licence="the engine's licence is missing from the distribution: LICENSE.txt (its notice ships with the library)"
+fresh_copy && rm "$broken/LICENSE.txt"
+refused "no licence" "$broken" "$licence"
+tar -cjf "$work/$name.tar.bz2" -C "$work/broken" "$name"
+refused "no licence, as an archive" "$work/$name.tar.bz2" "$licence"
+# A licence deeper in the archive (a sample's) is not the engine's.
+mkdir -p "$broken/tests/cefsimple" && echo "a sample's notice" >"$broken/tests/cefsimple/LICENSE.txt"
+tar -cjf "$work/$name.tar.bz2" -C "$work/broken" "$name"
+refused "only a sample's licence, as an archive" "$work/$name.tar.bz2" "$licence"
 head -c 200000 "$dist.tar.bz2" >"$work/cut.tar.bz2"
 package "$work/refused" "$work/cut.tar.bz2"
 [ $rc = 1 ] && [[ "$said" == "cannot package $work/cut.tar.bz2: the archive cannot be unpacked: "* ]] \

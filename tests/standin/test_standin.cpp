@@ -130,6 +130,7 @@ DWORD g_main_thread = GetCurrentThreadId();
 std::atomic<int> g_load_ends{0};
 std::atomic<int> g_load_errors{0};
 std::atomic<int> g_protocols{0};
+std::atomic<int> g_certificates{0};
 std::atomic<int> g_do_close_answer{1};
 std::atomic<int> g_popup_answer{1};
 std::atomic<int> g_pre_key_answer{0};
@@ -403,6 +404,30 @@ class RequestHandler : public lzg::CefObject<cef_request_handler_t, RequestHandl
     LZG_BIND(on_render_process_terminated, OnTerminated);
     LZG_BIND(on_open_urlfrom_tab, OnOpenUrlFromTab);
     LZG_BIND(on_protocol_execution, OnProtocolExecution);
+    LZG_BIND(on_certificate_error, OnCertificateError);
+  }
+  // Answers by the address: "cert-cancel" 0; "cert-deny" 1, then the callback's cancel; "cert-accept" 1, then
+  // cont(1), which lets the bad certificate through.
+  int OnCertificateError(cef_browser_t* browser, cef_errorcode_t error, const cef_string_t* url,
+                         cef_sslinfo_t* ssl_info, cef_request_callback_t* callback) {
+    NoteThread("on_certificate_error");
+    const std::wstring address = lzg::CefToWString(url);
+    const std::string seen = ToUtf8(address) + "|" + std::to_string(static_cast<int>(error)) + "|" +
+                             std::to_string(ssl_info != nullptr);
+    g_seen.Set("certificate_" + std::to_string(++g_certificates), seen);
+    Drop(browser);
+    Drop(ssl_info);
+    auto* cb = reinterpret_cast<RequestCallbackLayout*>(callback);
+    int answer = 0;
+    if (address.find(L"cert-deny") != std::wstring::npos) {
+      cb->cancel(callback);
+      answer = 1;
+    } else if (address.find(L"cert-accept") != std::wstring::npos) {
+      cb->cont(callback, 1);
+      answer = 1;
+    }
+    Drop(callback);
+    return answer;
   }
   void OnProtocolExecution(cef_browser_t* browser, const cef_string_t* url, int* allow) {
     NoteThread("on_protocol_execution");
@@ -861,6 +886,17 @@ int ScenarioFailures() {
   g_seen.Set("blocked_error", WaitPumping(g_ev.load_error, 3000));
   g_seen.Set("blocked_end", WaitPumping(g_ev.load_end, 500));
   g_seen.Set("load_ends_since_game", g_load_ends.load() - ends);
+  // Certificate errors in the main frame: cancelled (answered 0, or the callback's cancel) the load ends as
+  // aborted with nothing else; let through, it loads.
+  load(L"https://secure.example/?standin-certerror=-201&cert-cancel");
+  g_seen.Set("cert_cancel_error", WaitPumping(g_ev.load_error, 3000));
+  g_seen.Set("cert_cancel_end", WaitPumping(g_ev.load_end, 500));
+  load(L"https://secure.example/?standin-certerror=-202&cert-deny");
+  g_seen.Set("cert_deny_error", WaitPumping(g_ev.load_error, 3000));
+  g_seen.Set("cert_deny_end", WaitPumping(g_ev.load_end, 500));
+  load(L"https://secure.example/?standin-certerror=-200&cert-accept");
+  g_seen.Set("cert_accept_end", WaitPumping(g_ev.load_end, 3000));
+  g_seen.Set("cert_accept_error", WaitPumping(g_ev.load_error, 300));
   SendPageCommand(bw, L"navigateframe f9 http://x/");
   PumpFor(200);
   g_do_close_answer = 1;
@@ -908,6 +944,8 @@ int ScenarioRefusals() {
   app.reset();
   // The engine must be shut down on the thread that initialised it.
   std::thread([] { g_cef.cef_shutdown(); }).join();
+  // Its log is gone with it.
+  g_cef.cef_log("refusals", 7, 2, "a line after the shutdown");
   g_seen.Set("client_live", lzg::LiveBridgedObjects());
   auto live = reinterpret_cast<int (*)()>(GetProcAddress(GetModuleHandleW(L"libcef.dll"), "standin_live_objects"));
   g_seen.Set("engine_live", live ? live() : -1);
@@ -1866,9 +1904,21 @@ TEST(Host, FailedLoadsCommitTheErrorDocumentAndOtherProgramsAreNeverStarted) {
       {"sub_protocol_asked", "1"}, {"sub_protocol_error", "1"}, {"sub_protocol_end", "1"},
       {"script_callbacks", "0"},
       {"blocked_error", "1"}, {"blocked_end", "0"},
+      {"load_error_6", "main:-3:ERR_ABORTED:https://secure.example/?standin-certerror=-201&cert-cancel:"
+                       "http://standin.test/game?standin-frames=1"},
+      {"load_error_7", "main:-3:ERR_ABORTED:https://secure.example/?standin-certerror=-202&cert-deny:"
+                       "http://standin.test/game?standin-frames=1"},
+      {"certificate_1", "https://secure.example/?standin-certerror=-201&cert-cancel|-201|1"},
+      {"certificate_2", "https://secure.example/?standin-certerror=-202&cert-deny|-202|1"},
+      {"certificate_3", "https://secure.example/?standin-certerror=-200&cert-accept|-200|1"},
+      {"on_certificate_error_on_ui", "1"},
+      {"cert_cancel_error", "1"}, {"cert_cancel_end", "0"},
+      {"cert_deny_error", "1"}, {"cert_deny_end", "0"},
+      {"cert_accept_end", "1"}, {"cert_accept_error", "0"},
       {"before_close", "1"}, {"client_live", "0"}, {"engine_live", "0"},
   });
-  EXPECT_EQ(r.seen.count("load_error_6"), 0u);
+  EXPECT_EQ(r.seen.count("load_error_8"), 0u);
+  EXPECT_EQ(r.seen.count("certificate_4"), 0u);
 
   // Before commit: the error alone, then the error document's load end (status 0), no load start.
   const int down = r.Find("on_load_error", {{"url", "http://down.example/?standin-neterror=-105"}, {"error", "-105"}});
@@ -1894,14 +1944,36 @@ TEST(Host, FailedLoadsCommitTheErrorDocumentAndOtherProgramsAreNeverStarted) {
   ASSERT_GT(mailto, tencent);
   const int mailto_end = r.Find("on_load_end", {{"frame", "f1"}, {"url", error_document}, {"status", "0"}}, mailto);
   EXPECT_GT(mailto_end, mailto);
-  EXPECT_EQ(r.Find("on_load_end", {{"frame", "main"}}, mailto), -1) << "the main frame heard of a sub-frame's link";
+  // The certificate errors come last.
+  const std::string cancelled = "https://secure.example/?standin-certerror=-201&cert-cancel";
+  const int certificates = r.Find("on_before_browse", {{"url", cancelled}});
+  ASSERT_GT(certificates, mailto);
+  const auto none_before_certificates = [&](int found) { return found == -1 || found > certificates; };
+  EXPECT_TRUE(none_before_certificates(r.Find("on_load_end", {{"frame", "main"}}, mailto)))
+      << "the main frame heard of a sub-frame's link";
   // A script address navigates nowhere.
   EXPECT_EQ(r.Find("on_before_browse", {{"url", "javascript:void(0)"}}), -1);
   // Cancelled by the client: an aborted load, nothing else.
   const int blocked = r.Find("on_before_browse", {{"url", "http://standin.test/blocked"}, {"result", "1"}});
   ASSERT_GE(blocked, 0);
   EXPECT_GT(r.Find("on_load_error", {{"url", "http://standin.test/blocked"}, {"error", "-3"}}, blocked), blocked);
-  EXPECT_EQ(r.Find("on_loading_state_change", {}, blocked), -1);
+  EXPECT_TRUE(none_before_certificates(r.Find("on_loading_state_change", {}, blocked)));
+  // A certificate refused: asked once (engine step with the answer), then the aborted load and nothing else.
+  const int refused = r.Find("on_certificate_error", {{"url", cancelled}, {"error", "-201"}, {"result", "0"},
+                                                      {"handler", "1"}, {"accepted", "0"}});
+  ASSERT_GT(refused, blocked);
+  const int aborted = r.Find("on_load_error", {{"url", cancelled}, {"error", "-3"}}, refused);
+  EXPECT_GT(aborted, refused);
+  EXPECT_EQ(r.Find("on_load_start", {{"url", cancelled}}), -1);
+  const int denied = r.Find("on_certificate_error", {{"error", "-202"}});
+  const int loading = r.Find("on_loading_state_change", {}, refused);
+  EXPECT_TRUE(loading == -1 || loading > denied) << "a refused certificate's load started";
+  EXPECT_GE(r.Find("on_certificate_error", {{"error", "-202"}, {"result", "1"}, {"accepted", "0"}}), 0);
+  const std::string accepted = "https://secure.example/?standin-certerror=-200&cert-accept";
+  const int let_through = r.Find("on_certificate_error", {{"url", accepted}, {"result", "1"}, {"accepted", "1"}});
+  ASSERT_GE(let_through, 0);
+  EXPECT_GT(r.Find("on_load_end", {{"frame", "main"}, {"url", accepted}, {"status", "200"}}, let_through),
+            let_through);
   ExpectFaults(r, {"malformed page command: navigateframe f9 http://x/"});
 }
 
@@ -1926,7 +1998,9 @@ TEST(Host, RefusalsLeaveNothingBehindAndAShutdownOffThreadIsAFault) {
       {"shutdown", {{"open_browsers", "0"}, {"same_thread", "0"}, {"live_objects", "0"}}},
   });
   EXPECT_EQ(r.Count("on_after_created"), 0);
-  ExpectFaults(r, {"cef_shutdown on a thread other than the one that called cef_initialize"});
+  ExpectFaults(r, {"cef_shutdown on a thread other than the one that called cef_initialize",
+                   "cef_log called during or after cef_shutdown: a line after the shutdown"});
+  EXPECT_EQ(r.Count("log"), 0);
   int init = r.Find("initialize", {{"result", "1"}});
   int ctx = r.Find("context_initialized");
   ASSERT_GE(init, 0);

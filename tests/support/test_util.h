@@ -66,6 +66,16 @@ inline bool ReadBytes(const std::wstring& path, std::string& out) {
 
 inline bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// An existing path as the system spells it in 8.3 short names ("C:\LZGT~3Z1\ADMI~KUT"; Wine makes them up from a
+// hash of the long name and finds the file by them, as Windows does); empty when it cannot.
+inline std::wstring ShortPath(const std::wstring& path) {
+  const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+  std::wstring out(size, L'\0');
+  const DWORD n = size ? GetShortPathNameW(path.c_str(), out.data(), size) : 0;
+  out.resize(n && n < size ? n : 0);
+  return out;
+}
+
 inline void RemoveTree(const std::wstring& dir) {
   WIN32_FIND_DATAW fd;
   HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
