@@ -158,6 +158,14 @@ std::wstring ConfigFile::ReadString(const std::wstring& key, const std::wstring&
   return std::wstring(buf.data(), n < kValueBuffer ? n : kValueBuffer - 1);
 }
 
+size_t ConfigFile::StoredLength(const std::wstring& key) const {
+  const Entry* e = section_read_ ? Find(key) : nullptr;
+  if (!e || !e->has_value) return 0;
+  const std::wstring& v = e->raw;
+  const bool quoted = v.size() > 1 && (v[0] == L'"' || v[0] == L'\'') && v.back() == v[0];
+  return quoted ? v.size() - 2 : v.size();
+}
+
 std::int32_t ConfigFile::ReadInteger(const std::wstring& key, std::int32_t def) const {
   return ConfigIntOr(ReadString(key, L""), def);
 }

@@ -33,6 +33,9 @@ class ConfigFile {
   void ReadSection();
 
   std::wstring ReadString(const std::wstring& key, const std::wstring& def) const;
+  // How long the entry's value is in the section read, without one pair of enclosing quotes: longer than what
+  // ReadString gives when the platform's read cuts it. 0 for a missing entry.
+  size_t StoredLength(const std::wstring& key) const;
   // The entry's text as an integer (config_int.h), or `def`.
   std::int32_t ReadInteger(const std::wstring& key, std::int32_t def) const;
 

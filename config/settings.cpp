@@ -68,6 +68,11 @@ Settings ReadSettings(const std::wstring& exe_dir, int profile) {
     s.game_port = static_cast<std::uint16_t>(ini.ReadInteger(L"port", 0));
     s.login_url = ini.ReadString(L"doUrl1", L"");
     s.game_url = ini.ReadString(L"doUrl2", L"");
+    // The platform's read keeps the first 2047 characters of a value: an address cut there is no address the
+    // launcher meant, and support must see that it happened.
+    if (const size_t stored = ini.StoredLength(L"doUrl2"); stored > s.game_url.size())
+      log::Write(L"The game's address in zeRoVedi.dat has " + std::to_wstring(stored) + L" characters; only its first " +
+                 std::to_wstring(s.game_url.size()) + L" are used");
     s.title = ini.ReadString(L"title", L"");
     s.is_test = ini.ReadInteger(L"istest", 0);
     s.step += L"GetConfig_02|";
@@ -113,7 +118,8 @@ Settings ReadSettings(const std::wstring& exe_dir, int profile) {
     }
     // The code goes in as it is: no encoding, no test for an existing query part.
     log::AddSecret(s.tui_code);
-    if (!s.tui_code.empty()) s.game_url += L"&tg=" + s.tui_code;
+    // Only onto an address: a code alone is no page to open.
+    if (!s.tui_code.empty() && !s.game_url.empty()) s.game_url += L"&tg=" + s.tui_code;
   }
   return s;
 }

@@ -21,6 +21,19 @@ enum class AppStatus {
   kErrorExecutingProcess
 };
 
+// Why the engine did not start in the main process. Each has an exit code of its own (StartFailureExitCode), so
+// that a launcher tells a failed start from a player who played and left.
+enum class StartFailure {
+  kNone,
+  kMissingFiles,      // files of the engine's folder are missing (the folder itself, perhaps)
+  kWrongVersion,      // the library is not the engine version the client is built for, or has no version
+  kWrongMachine,      // the library is not a 32-bit x86 build
+  kNotLoadable,       // the system cannot load the library
+  kMissingExport,     // the library lacks a function the client binds
+  kInitializeFailed,  // the engine refused to initialise
+  kOther,             // anything else that stopped the start
+};
+
 // "--autoplay-policy" values, in the engine's order; kDefault adds no switch.
 enum class AutoplayPolicy {
   kDefault,

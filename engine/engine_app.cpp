@@ -111,7 +111,10 @@ EngineApp::~EngineApp() {
 
 // ---- Paths ------------------------------------------------------------------------------------------
 
-void EngineApp::SetFrameworkDirPath(const std::wstring& value) { framework_dir_path_ = ExistingDirectory(value); }
+void EngineApp::SetFrameworkDirPath(const std::wstring& value) {
+  framework_dir_asked_ = AbsoluteFromExe(value);
+  framework_dir_path_ = ExistingDirectory(value);
+}
 void EngineApp::SetResourcesDirPath(const std::wstring& value) { resources_dir_path_ = ExistingDirectory(value); }
 void EngineApp::SetLocalesDirPath(const std::wstring& value) { locales_dir_path_ = ExistingDirectory(value); }
 
@@ -201,8 +204,9 @@ void EngineApp::SetOsmodalLoop(bool value) {
 
 // ---- Start-up -----------------------------------------------------------------------------------------
 
-void EngineApp::Fail(AppStatus status, const std::wstring& message) {
+void EngineApp::Fail(AppStatus status, StartFailure failure, const std::wstring& message) {
   status_ = status;
+  if (process_type_ == ProcessType::kBrowser) start_failure_ = failure;
   ShowErrorMessage(message);
 }
 
@@ -228,7 +232,10 @@ bool EngineApp::StartMainProcess() {
     // down.
     if (process_type_ != ProcessType::kBrowser) return;
     result = InitializeLibrary(app_handler_->CefPtr());
+    if (!result) start_failure_ = StartFailure::kInitializeFailed;
   });
+  if (!result && process_type_ == ProcessType::kBrowser && start_failure_ == StartFailure::kNone)
+    start_failure_ = StartFailure::kOther;
   return result;
 }
 
@@ -238,7 +245,7 @@ bool EngineApp::CheckEngineFiles() {
   ok = CheckResources() && ok;
   ok = CheckLocales() && ok;
   if (!ok) {
-    Fail(AppStatus::kErrorMissingFiles, MissingFilesMessage(missing_lib_files_));
+    Fail(AppStatus::kErrorMissingFiles, StartFailure::kMissingFiles, MissingFilesMessage(missing_lib_files_));
     return false;
   }
   return CheckDllVersionAndMachine();
@@ -249,6 +256,17 @@ std::optional<FileVersion> EngineApp::LibraryVersion() {
   return *lib_version_;
 }
 
+std::wstring EngineApp::EngineFolderText() const {
+  if (!framework_dir_path_.empty()) return IncludeTrailingPathDelimiter(framework_dir_path_);
+  // The checks then look in the current directory, as the engine would load its library from there.
+  const std::wstring current = ReadWhole([](wchar_t* buffer, DWORD size) {
+    const DWORD n = GetCurrentDirectoryW(size, buffer);
+    return n > size ? size : n;
+  });
+  return (framework_dir_asked_.empty() ? std::wstring(L"(none set)") : framework_dir_asked_ + L" (not found)") +
+         L", checked in the current folder " + current;
+}
+
 std::wstring EngineApp::LibraryVersionText() {
   std::optional<FileVersion> version = LibraryVersion();
   return version ? FormatVersion(*version) : std::wstring(L"none");
@@ -257,14 +275,14 @@ std::wstring EngineApp::LibraryVersionText() {
 bool EngineApp::CheckDllVersionAndMachine() {
   std::optional<FileVersion> version = LibraryVersion();
   if (!version || !(*version == kExpectedCefVersion)) {
-    Fail(AppStatus::kErrorDllVersion, UnsupportedVersionMessage(version));
+    Fail(AppStatus::kErrorDllVersion, StartFailure::kWrongVersion, UnsupportedVersionMessage(version));
     return false;
   }
   std::optional<uint16_t> machine = GetDLLHeaderMachine(LibraryPath(framework_dir_path_));
   if (machine) {  // an unreadable machine type passes
     std::wstring message = MachineMessage(*machine);
     if (!message.empty()) {
-      Fail(AppStatus::kErrorDllVersion, message);
+      Fail(AppStatus::kErrorDllVersion, StartFailure::kWrongMachine, message);
       return false;
     }
   }
@@ -338,13 +356,13 @@ bool EngineApp::LoadEngineLibrary() {
   HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!library) {
     DWORD error = GetLastError();
-    Fail(AppStatus::kErrorLoadingLibrary, LoadErrorMessage(error));
+    Fail(AppStatus::kErrorLoadingLibrary, StartFailure::kNotLoadable, LoadErrorMessage(error));
     return false;
   }
   lib_handle_ = library;
   if (const char* missing = BindCefExports(library)) {
     OutputDebugMessage(L"libcef.dll lacks the export " + std::wstring(missing, missing + std::strlen(missing)));
-    Fail(AppStatus::kErrorDllVersion, MissingExportMessage());
+    Fail(AppStatus::kErrorDllVersion, StartFailure::kMissingExport, MissingExportMessage());
     return false;  // the library stays loaded
   }
   status_ = AppStatus::kLoaded;

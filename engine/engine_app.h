@@ -71,6 +71,11 @@ class EngineApp : private AppEvents {
   // when there is nothing to point. Cookies a page sets before this land in the engine's previous store.
   bool CookieStoreSettled() const;
   AppStatus Status() const { return status_; }
+  // Why StartMainProcess returned false in the main process (kNone before, and after a start).
+  StartFailure start_failure() const { return start_failure_; }
+  // Where the start looked for the engine's library: the engine folder, or, when it is not there, what was
+  // looked in instead. For the log.
+  std::wstring EngineFolderText() const;
   ProcessType GetProcessType() const { return process_type_; }
   // The role a command line (program path first) gives a process: the rule this object's creation applies.
   static ProcessType ProcessTypeOf(const std::wstring& command_line);
@@ -128,7 +133,7 @@ class EngineApp : private AppEvents {
  private:
   bool CheckFilesExist(const std::wstring& dir, bool dir_exists, const std::vector<std::wstring>& names);
   bool CheckDllVersionAndMachine();
-  void Fail(AppStatus status, const std::wstring& message);
+  void Fail(AppStatus status, StartFailure failure, const std::wstring& message);
   std::optional<FileVersion> LibraryVersion();
   int ExecuteProcess(cef_app_t* app);
   bool InitializeLibrary(cef_app_t* app);
@@ -136,6 +141,7 @@ class EngineApp : private AppEvents {
   void CookieStoreHasSettled();
 
   AppStatus status_ = AppStatus::kLoading;
+  StartFailure start_failure_ = StartFailure::kNone;
   ProcessType process_type_ = ProcessType::kBrowser;
   std::optional<std::optional<FileVersion>> lib_version_;  // outer: read yet
   int sub_process_exit_code_ = 0;
@@ -148,6 +154,7 @@ class EngineApp : private AppEvents {
   Ref<AppHandler> app_handler_;  // the engine's app; detached when this object goes
 
   std::wstring framework_dir_path_, resources_dir_path_, locales_dir_path_;
+  std::wstring framework_dir_asked_;  // as set, made absolute, whether it exists or not
   std::wstring cache_, cookies_, user_data_path_;
   std::wstring locales_required_, locale_, accept_language_list_;
   SwitchOptions switches_;

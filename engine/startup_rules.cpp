@@ -188,4 +188,32 @@ std::wstring LoadErrorMessage(uint32_t errorCode) {
 
 std::wstring MissingExportMessage() { return std::wstring(L"Unsupported CEF version !") + kCrlf + kCrlf + kDocsLine; }
 
+int StartFailureExitCode(StartFailure failure) {
+  switch (failure) {
+    case StartFailure::kNone: return 0;
+    case StartFailure::kMissingFiles: return 10;
+    case StartFailure::kWrongVersion: return 11;
+    case StartFailure::kWrongMachine: return 12;
+    case StartFailure::kNotLoadable: return 13;
+    case StartFailure::kMissingExport: return 14;
+    case StartFailure::kInitializeFailed: return 15;
+    case StartFailure::kOther: return 16;
+  }
+  return 16;
+}
+
+const wchar_t* StartFailureText(StartFailure failure) {
+  switch (failure) {
+    case StartFailure::kNone: return L"started";
+    case StartFailure::kMissingFiles: return L"engine files missing";
+    case StartFailure::kWrongVersion: return L"wrong engine version";
+    case StartFailure::kWrongMachine: return L"engine library not for 32-bit x86";
+    case StartFailure::kNotLoadable: return L"engine library cannot be loaded";
+    case StartFailure::kMissingExport: return L"engine library lacks a function";
+    case StartFailure::kInitializeFailed: return L"engine initialisation failed";
+    case StartFailure::kOther: return L"engine start failed";
+  }
+  return L"engine start failed";
+}
+
 }  // namespace lzg

@@ -81,6 +81,10 @@ inline constexpr size_t kPeHeaderBytes = 248;
 inline constexpr uint16_t kMachineI386 = 0x014C;
 inline constexpr uint16_t kMachineAmd64 = 0x8664;
 
+// The process's exit code for a failed engine start (0 for kNone), and the words the log uses for it.
+int StartFailureExitCode(StartFailure failure);
+const wchar_t* StartFailureText(StartFailure failure);
+
 // Start-up messages.
 std::wstring MissingFilesMessage(const std::wstring& missingFiles);
 // `found` is empty when the version could not be read.

@@ -84,6 +84,12 @@ ExitDialog::ExitDialog(ui::Component* owner) : ui::Form(owner) {
   exit_button_->SetOnClick([this] { SetModalResult(ui::kModalOk); });
 }
 
+bool ExitDialog::DialogKey(WORD key) {
+  if (key != VK_ESCAPE) return ui::Form::DialogKey(key);
+  if (InModal()) SetModalResult(ui::kModalCancel);
+  return true;
+}
+
 bool ExitDialog::AskToExit(HWND game_window) {
   game_window_ = game_window;
   return ShowModal() == ui::kModalOk;

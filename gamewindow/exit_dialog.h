@@ -28,6 +28,9 @@ class ExitDialog : public ui::Form {
   static constexpr ButtonBounds kStayBounds{319, 216, 240, 100};
   static constexpr ButtonBounds kExitBounds{55, 216, 240, 100};
 
+  // Escape answers "stay", as Alt+F4 does: a player who opened the dialog by mistake leaves it by the key.
+  bool DialogKey(WORD key) override;
+
  protected:
   // Decodes the pictures at the first showing, then places the dialog over the game window on every showing,
   // always wholly on the game window's monitor.

@@ -9,6 +9,7 @@
 #include "gamewindow/exit_dialog.h"
 #include "gamewindow/key_policy.h"
 #include "gamewindow/page_recovery.h"
+#include "gamewindow/placement.h"
 #include "gamewindow/popup_policy.h"
 #include "resources/images.h"
 
@@ -45,10 +46,49 @@ class GamePolicy final : public BrowserHost::Policy {
 
 const GamePolicy kGamePolicy;
 
+// Sizes from the file that give no usable window (a slip of the launcher, a file edited by hand: 99999 wide, -5
+// high) are not used: the profile's own size falls back to the default, a preset's to its built-in size. The
+// file keeps them until the player picks a preset. A size the menu offers is usable as the player chose it, even
+// where it is larger than this PC's screens.
+void KeepToUsableSizes(Settings& settings) {
+  const int all_width = GetSystemMetrics(SM_CXVIRTUALSCREEN), all_height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  const auto offered = [&](const Size& size, bool file_presets) {
+    for (int k = 0; k < kMaximisedPreset; ++k)
+      if (size == kBuiltInPresets[static_cast<size_t>(k)].size ||
+          (file_presets && size == settings.presets[static_cast<size_t>(k)].size))
+        return true;
+    return false;
+  };
+  const auto note = [&](const Size& size, const std::wstring& entries, const Size& used) {
+    OutputDebugMessage(L"Window size " + std::to_wstring(size.width) + L" x " + std::to_wstring(size.height) +
+                       L" (" + entries + L" in zeRoVedi.dat) gives no usable window on screens of " +
+                       std::to_wstring(all_width) + L" x " + std::to_wstring(all_height) + L": " +
+                       std::to_wstring(used.width) + L" x " + std::to_wstring(used.height) + L" is used");
+  };
+  // The presets first (the maximised one's size is never a window's), then the profile's own size, which may be
+  // one of them.
+  for (int k = 0; k < kMaximisedPreset; ++k) {
+    Size& size = settings.presets[static_cast<size_t>(k)].size;
+    if (IsUsableClientSize(size.width, size.height, all_width, all_height) || offered(size, false)) continue;
+    const Size built_in = kBuiltInPresets[static_cast<size_t>(k)].size;
+    const std::wstring n = std::to_wstring(k);
+    note(size, L"FormSize_" + n + L"_w, FormSize_" + n + L"_h", built_in);
+    size = built_in;
+  }
+  Size& own = settings.own().size;
+  if (!IsUsableClientSize(own.width, own.height, all_width, all_height) && !offered(own, true)) {
+    const std::wstring p = std::to_wstring(settings.profile);
+    note(own, L"Width_" + p + L", Height_" + p, kDefaultSize);
+    own = kDefaultSize;
+  }
+}
+
 }  // namespace
+
 
 GameWindow::GameWindow(ui::Component* owner, EngineApp& engine, Settings settings)
     : ui::Form(owner), engine_(engine), settings_(std::move(settings)) {
+  KeepToUsableSizes(settings_);
   SetBorderStyle(ui::BorderStyle::kSingle);
   SetPosition(ui::Position::kScreenCenter);
   // The caption shown when no skin is active; the title bar's item says the rest.
@@ -251,6 +291,15 @@ void GameWindow::LoadHome() {
     return;
   }
   home_load_held_ = false;
+  if (homepage_.empty()) {
+    // Nothing to load, now or at any retry: the player is told where the game comes from.
+    if (!missing_address_logged_)
+      OutputDebugMessage(L"No game address: zeRoVedi.dat gives none (doUrl2); the client's page asks for a start "
+                         L"from the launcher");
+    missing_address_logged_ = true;
+    browser_host_->LoadUrl(ErrorPageAddress(MissingAddressPageHtml()));
+    return;
+  }
   browser_host_->LoadUrl(homepage_);
 }
 

@@ -137,6 +137,7 @@ class GameWindow : public ui::Form, private BrowserHost::Delegate, private Recov
   bool browser_requested_ = false;  // CreateBrowser accepted
   bool browser_closed_ = false;     // the host has reported its browser closed
   bool home_load_held_ = false;
+  bool missing_address_logged_ = false;
   // Exit chosen: a closing browser asks nothing more; the choice holds for the rest of the run.
   bool exiting_ = false;
   // The player chose "exit" at a session-end query: the browser is closed, and the end comes with the session's

@@ -137,6 +137,14 @@ std::wstring ErrorPageHtml(int errorCode, const std::wstring& errorText, const s
          HtmlEscape(retryUrl) + L"\">立即重试</a></p></body></html>";
 }
 
+std::wstring MissingAddressPageHtml() {
+  return L"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>缺少游戏地址</title>"
+         L"<style>body{font-family:sans-serif;background:#f4f4f4;color:#333;margin:40px}p{margin:10px 0}</style>"
+         L"</head><body><h2>缺少游戏地址</h2>"
+         L"<p>客户端没有找到要打开的游戏地址（启动器写入的设置文件 zeRoVedi.dat 中没有）。</p>"
+         L"<p>请关闭本窗口，从游戏启动器重新启动游戏。</p></body></html>";
+}
+
 std::wstring ErrorPageAddress(const std::wstring& html) {
   static const wchar_t kHex[] = L"0123456789ABCDEF";
   std::wstring out = kErrorPagePrefix;

@@ -58,6 +58,10 @@ std::wstring HtmlEscape(const std::wstring& text);
 std::wstring ErrorPageHtml(int errorCode, const std::wstring& errorText, const std::wstring& failedUrl,
                            const std::wstring& retryUrl);
 
+// The page for a start without a game address (the launcher wrote none): the game should be started from the
+// launcher. Nothing on it is retried.
+std::wstring MissingAddressPageHtml();
+
 // `html` as a data: address (UTF-8, every byte but the unreserved ones percent-encoded).
 std::wstring ErrorPageAddress(const std::wstring& html);
 

@@ -90,4 +90,8 @@ Point KeepInside(Point p, int width, int height, const Rect& area) {
   return Point{fit(p.x, width, area.left, area.right), fit(p.y, height, area.top, area.bottom)};
 }
 
+bool IsUsableClientSize(int width, int height, int all_width, int all_height) {
+  return width > 0 && height > 0 && width <= all_width && height <= all_height;
+}
+
 }  // namespace lzg

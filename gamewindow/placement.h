@@ -22,6 +22,10 @@ struct Point {
 // size (not the preset's), with the frame measured before the change.
 Point PresetPosition(int screenW, int screenH, int baseW, int baseH, int borderW, int borderH);
 
+// A client size that gives a usable window: wider and higher than 0, and no wider or higher than all monitors
+// together (`all_width` x `all_height`, the virtual screen).
+bool IsUsableClientSize(int width, int height, int all_width, int all_height);
+
 // The exit dialog's placement on every showing: centred on a box of the game
 // window's client size placed at the game window's outer top-left corner.
 Point DialogPosition(int ownerLeft, int ownerTop, int ownerClientW, int ownerClientH, int dialogClientW,

@@ -182,10 +182,16 @@ int RunLaunchSequence() {
     // The engine goes down with no browser open (the game window closed it first).
     engine.reset();
     log::Write(L"end: the game window closed, exit code " + std::to_wstring(exit_code));
-  } else {
+  } else if (engine_sub_process) {
     exit_code = engine->SubProcessExitCode();
     engine.reset();
-    if (!engine_sub_process) log::Write(L"end: the engine did not start, exit code " + std::to_wstring(exit_code));
+  } else {
+    // A launcher must tell a start that failed from a player who played and left: a code for each reason.
+    const StartFailure failure = engine->start_failure();
+    exit_code = StartFailureExitCode(failure);
+    const std::wstring why = std::wstring(StartFailureText(failure)) + L"; engine folder " + engine->EngineFolderText();
+    engine.reset();
+    log::Write(L"end: the engine did not start (" + why + L"), exit code " + std::to_wstring(exit_code));
   }
   start_save.reset();
   return exit_code;

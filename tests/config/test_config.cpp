@@ -489,7 +489,9 @@ TEST_F(Config, SideFile) {
       {"empty side file", L"1", L"http://g/?a=1", std::string(""), L"http://g/?a=1"},
       {"missing side file", L"1", L"http://g/?a=1", std::nullopt, L"http://g/?a=1"},
       {"blank first line", L"1", L"http://g/?a=1", std::string("   \r\n88\r\n"), L"http://g/?a=1"},
-      {"empty game address", L"1", nullptr, std::string("77"), L"&tg=77"},
+      // A code alone is no page to open: the start then shows its page for a missing address.
+      {"no game address", L"1", nullptr, std::string("77"), L""},
+      {"empty game address", L"1", L"", std::string("77"), L""},
       {"no encoding of the code", L"1", L"u", std::string("a b&c=d"), L"u&tg=a b&c=d"},
       {"ANSI code page", L"1", L"u", ansi_code + "\n", L"u&tg=推广码"},
       {"UTF-8 mark", L"1", L"u", "\xEF\xBB\xBF " + testutil::ToUtf8(L"推广") + "\r\n", L"u&tg=推广"},
@@ -524,6 +526,31 @@ int NewLogLinesWith(const std::string& text, size_t before_size) {
   for (const std::string& line : logfile::Lines(bytes.substr(before_size)))
     if (line.find(text) != std::string::npos) ++count;
   return count;
+}
+
+// An address longer than the platform's read keeps arrives cut, and the log says so with both lengths but never
+// the address itself (it may carry a session token).
+TEST_F(Config, CutGameAddressIsOneLogLine) {
+  struct Case {
+    size_t length;
+    bool quoted;
+    int lines;
+  };
+  // A quoted value's opening quote takes a unit of the read's buffer: 2047 quoted characters arrive as 2046.
+  const Case cases[] = {{2047, false, 0}, {2048, false, 1}, {3000, true, 1}, {2046, true, 0}, {2047, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::wstring address = L"http://g/?token=" + std::wstring(c.length - 16, L'k');
+    WriteAnsi(L"[dump]\r\ndoUrl2=" + (c.quoted ? L"\"" + address + L"\"" : address) + L"\r\n");
+    const size_t log_before = LogSize();
+    const lzg::Settings s = Load();
+    EXPECT_EQ(s.game_url, address.substr(0, s.game_url.size()));
+    EXPECT_EQ(s.game_url.size(), c.lines ? (c.quoted && c.length == 2047 ? 2046u : 2047u) : c.length);
+    const std::string said = "The game's address in zeRoVedi.dat has " + std::to_string(c.length) +
+                             " characters; only its first " + std::to_string(s.game_url.size()) + " are used";
+    EXPECT_EQ(NewLogLinesWith(said, log_before), c.lines);
+    EXPECT_EQ(NewLogLinesWith("token=", log_before), 0);
+  }
 }
 
 TEST_F(Config, UnreadableSideFileLeavesTheAddressWithoutItsCode) {

@@ -266,9 +266,12 @@ std::string CheckOne(const TempDir& dir, const std::string& configBytes, const s
   if (code.find_first_of(L"\r\n") != std::wstring::npos) return "side-file code holds a line break";
   if (!code.empty() && (code.front() <= 32 || code.back() <= 32)) return "side-file code not trimmed";
   if (s.is_tui != 1 && !code.empty()) return "side file read although not enabled";
-  if (!code.empty() && s.game_url.size() < 4 + code.size()) return "tag suffix missing";
-  if (!code.empty() && s.game_url.compare(s.game_url.size() - code.size() - 4, std::wstring::npos, L"&tg=" + code) != 0)
-    return "tag suffix wrong";
+  // A code goes onto a game address only; without one there is no address at all.
+  if (!code.empty() && !s.game_url.empty()) {
+    if (s.game_url.size() <= 4 + code.size()) return "tag suffix missing, or an address of the code alone";
+    if (s.game_url.compare(s.game_url.size() - code.size() - 4, std::wstring::npos, L"&tg=" + code) != 0)
+      return "tag suffix wrong";
+  }
 
   // Only the program's own entries are written: the file equals the original
   // with just those writes made through the platform.

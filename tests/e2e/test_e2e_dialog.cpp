@@ -118,6 +118,37 @@ INSTANTIATE_TEST_SUITE_P(States, DialogPlacement,
                            return std::string("x");
                          });
 
+using DialogKeys = e2e::ClientTest;
+
+// Escape answers "stay" (再玩一会), as Alt+F4 does: the dialog goes, the game window stays and its page gets the
+// focus back; the next close request asks again.
+TEST_F(DialogKeys, EscapeStays) {
+  ASSERT_TRUE(StartGame(kConfig));
+  HWND game = run_.Game();
+  for (const char* how : {"Escape", "Alt+F4"}) {
+    SCOPED_TRACE(how);
+    PostMessageW(game, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return run_.DialogVisible(); }, 15000));
+    HWND dialog = run_.FindWindows().dialog;
+    const size_t focus_before = run_.Events("set_focus").size();
+    if (std::string(how) == "Escape") {
+      PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 1);
+      PostMessageW(dialog, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    } else {
+      PostMessageW(dialog, WM_SYSKEYDOWN, VK_F4, 0x20000001);
+      PostMessageW(dialog, WM_SYSKEYUP, VK_F4, 0xE0000001);
+    }
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !run_.DialogVisible(); }, 10000));
+    EXPECT_TRUE(run_.WaitEvents("set_focus", focus_before + 1, [](const e2e::TraceEvent& e) {
+      return e.Get("focus") == "1";
+    }));
+    EXPECT_TRUE(run_.Running());
+    EXPECT_TRUE(IsWindowVisible(game));
+    EXPECT_TRUE(IsWindowEnabled(game));
+  }
+  ASSERT_TRUE(ExitCleanly());
+}
+
 using DialogPlacementChanges = e2e::ClientTest;
 
 // A later showing after the state changed between showings: first normal, then minimised.

@@ -75,11 +75,13 @@ TEST_F(Log, NormalRunWritesItsStartAndItsEnd) {
 TEST_F(Log, FailedEngineStartSaysSo) {
   ASSERT_TRUE(StartClient(kConfig, L"", {L"STANDIN_INIT_FAIL=1"}));
   ASSERT_TRUE(run_.WaitExit(30000));
-  e2e::ExpectCleanEnd(run_, {.engineStarted = false});
+  // A launcher tells a failed start by its code (15: the engine refused to initialise).
+  e2e::ExpectCleanEnd(run_, {.engineStarted = false, .exitCode = 15});
   const std::vector<Line> own = Of(ParsedLog(run_), run_.Pid());
   ASSERT_GE(own.size(), 2u);
   EXPECT_EQ(own.front().text.rfind("start: lzgmin 1.0.0.0, profile 0, slot 1, ", 0), 0u) << own.front().text;
-  EXPECT_EQ(own.back().text, "end: the engine did not start, exit code 0");
+  EXPECT_EQ(own.back().text, "end: the engine did not start (engine initialisation failed; engine folder " +
+                                 testutil::ToUtf8(run_.Dir()) + "cef\\), exit code 15");
 }
 
 TEST_F(Log, RendererCrashAndLoadErrorAreRecorded) {

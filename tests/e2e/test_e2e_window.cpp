@@ -102,11 +102,9 @@ TEST_F(GameWindow, Profile0OpensTheGameAndClosesOnlyThroughTheDialog) {
   UnionRect(&both, &g.outer, &d.outer);
   e2e::SaveScreenshot(both, L"game_window_with_dialog");
 
-  // Enter and Escape do nothing in the dialog.
-  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
-    PostMessageW(dialog, WM_KEYDOWN, key, 1);
-    PostMessageW(dialog, WM_KEYUP, key, 0xC0000001);
-  }
+  // Enter does nothing in the dialog (Escape answers "stay": test_e2e_dialog).
+  PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(dialog, WM_KEYUP, VK_RETURN, 0xC0000001);
   Sleep(500);
   EXPECT_TRUE(run_.DialogVisible());
 

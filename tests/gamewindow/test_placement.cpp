@@ -46,6 +46,23 @@ TEST(Placement, HostileSizesDoNotWrap) {
   EXPECT_EQ(p.y, 0);
 }
 
+// Which sizes from the file give a window the player can use: the screens together are 3840 x 1080 here.
+TEST(Placement, UsableClientSizes) {
+  struct Case {
+    int width, height;
+    bool usable;
+  } cases[] = {
+      {1334, 750, true},     {1, 1, true},           {3840, 1080, true},    {3841, 1080, false},
+      {3840, 1081, false},   {0, 750, false},        {1334, 0, false},      {-5, 750, false},
+      {1334, -5, false},     {99999, -5, false},     {99999, 750, false},   {INT32_MIN, INT32_MIN, false},
+      {INT32_MAX, 750, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lzg::IsUsableClientSize(c.width, c.height, 3840, 1080), c.usable) << c.width << " x " << c.height;
+  // No screen at all (a display that answers nothing): no size is usable, and the caller keeps its default.
+  EXPECT_FALSE(lzg::IsUsableClientSize(1334, 750, 0, 0));
+}
+
 TEST(Placement, DialogWorkedExample) {
   // Game window at (100, 50), client 1334 x 750, frame 16 x 39 (outer 1350 x 789).
   lzg::Point later = lzg::DialogPosition(100, 50, 1334, 750, 600, 330);

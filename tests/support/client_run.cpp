@@ -170,7 +170,7 @@ void ExpectNoFaults(const ClientRun& run) { tracefile::ExpectNoFaults(run.TraceF
 
 size_t ExpectCleanEnd(const ClientRun& run, const End& end) {
   EXPECT_FALSE(run.Running()) << "the client has not ended";
-  EXPECT_EQ(run.ExitCode(), 0u);
+  EXPECT_EQ(run.ExitCode(), end.exitCode);
   ExpectNoFaults(run);
   for (const TraceEvent& e : run.Trace()) {
     if (e.event != "subprocess_launch") continue;

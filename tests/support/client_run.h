@@ -109,10 +109,11 @@ void ExpectNoFaults(const ClientRun& run);
 struct End {
   bool engineStarted = true;  // false: the engine's initialise failed, so it never ran and made no browser
   bool browserMade = true;    // false: the engine ran but never made a browser (refused, or the exit came first)
+  DWORD exitCode = 0;         // what the client's main process returned (a failed engine start has its own)
 };
 
 // The one check of the end of a run whose main process has ended:
-// - it ended with code 0;
+// - it ended with code 0 (or the one given);
 // - the engine was shut down exactly once, with no browser open; when it had started, on the thread that
 //   started it and with every engine object the client was given back; when it had not, as never started;
 // - every browser the engine made had closed before that shutdown (and one was made where one was expected);
