@@ -2143,12 +2143,19 @@ TEST(Host, SubProcessesLastAsLongAsTheirWork) {
   EXPECT_EQ(r.Count("fault"), 0);
   // Before the shutdown: the utility and the first GPU process ended by themselves, and every renderer of a site
   // left behind (19 main-frame sites after the first, 20 frames' renderers) ended with code 0.
+  // The GPU process that replaced the first runs until the shutdown ends it, and the watcher may trace that end
+  // before the shutdown's own line: it is not among those that ended by themselves.
+  std::string last_gpu;
+  for (auto& t : r.trace)
+    if (t.pid == r.pid && t.event == "subprocess_launch" && t.Get("type") == "gpu-process") last_gpu = t.Get("child");
+  ASSERT_FALSE(last_gpu.empty());
   std::map<std::string, int> ended_ok, crashed;
   int terminated = 0;
   for (auto& t : r.trace) {
     if (t.pid != r.pid) continue;
     if (t.event == "shutdown") break;
-    if (t.event == "subprocess_ended") (t.Has("code", "0") ? ended_ok : crashed)[t.Get("type")]++;
+    if (t.event == "subprocess_ended" && t.Get("child") != last_gpu)
+      (t.Has("code", "0") ? ended_ok : crashed)[t.Get("type")]++;
     terminated += t.event == "on_render_process_terminated";
   }
   EXPECT_EQ(ended_ok["utility"], 1);
