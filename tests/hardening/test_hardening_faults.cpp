@@ -163,14 +163,14 @@ TEST_F(Faults, FailedInitialiseEndsWithoutAnyWindowAndStillShutsDown) {
   ASSERT_TRUE(run_.WaitExit(20000)) << "the client hangs after a failed initialise";
   Sleep(200);  // the watch's last look
   out_.how = "on its start-up path";
-  EXPECT_EQ(run_.ExitCode(), 0u);
+  EXPECT_EQ(run_.ExitCode(), 15u) << "the code of an engine that refused to initialise";
   auto init = run_.Events("initialize");
   ASSERT_EQ(init.size(), 1u);
   EXPECT_EQ(init[0].Get("result"), "0");
   EXPECT_TRUE(run_.Events("create_browser").empty());
   EXPECT_TRUE(run_.Events("subprocess_launch").empty());
   ExpectOnlyOwnWindows(false, false);
-  ExpectCleanEnd({.engineStarted = false});
+  ExpectCleanEnd({.engineStarted = false, .exitCode = 15});
 }
 
 TEST_F(Faults, CookieStoreNeverReadyHoldsTheGamePageOnlyUntilTheCookieThreadGivesUp) {
