@@ -702,6 +702,10 @@ void RunPageCommand(lzg::Ref<Browser> b, const std::string& line) {
     if (!p) Fault("malformed page command: " + line);
     else if (RealPages* real = RealPages::Get()) real->OpenFromPage(b.get(), p->disposition, p->gesture, Utf8ToWide(p->url));
     else OpenPopup(b.get(), p->disposition, p->gesture, Utf8ToWide(p->url));
+  } else if (verb == "click") {
+    // "click <element id>": the player clicks that element of a real page (the painted page has no elements).
+    if (RealPages* real = RealPages::Get(); real && !rest.empty()) real->Click(b.get(), rest);
+    else Fault("malformed page command: " + line);
   } else if (verb == "openurl") {
     auto p = ParsePopupArgs(rest);
     if (p) OpenUrlFromTab(b.get(), p->disposition, p->gesture, Utf8ToWide(p->url));

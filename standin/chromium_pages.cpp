@@ -90,7 +90,7 @@ struct RealPages::Impl {
     bool ready = false;    // its protocol domains are on and it runs
     bool closing = false;  // Unload asked Chromium to close it
     bool gone = false;     // the target has ended
-    bool unload_dialog = false;
+    bool unload_handlers = false;  // it has unload handlers: its close is a round trip
     DWORD unload_started = 0;
     bool crash_oom = false;
     bool loading = false, main_loading = false;
@@ -423,7 +423,6 @@ struct RealPages::Impl {
     }
     if (method == "Page.javascriptDialogOpening") {
       // Without a dialog handler the engine answers for the user: leave the page, dismiss the message.
-      if (Str(params, "type") == "beforeunload") page->unload_dialog = true;
       Send("Page.handleJavaScriptDialog", {{"accept", true}}, session);
       return;
     }
@@ -660,7 +659,7 @@ struct RealPages::Impl {
     if (!page || !page->closing) return;
     page->closing = false;
     BrowserCore& c = page->browser->core();
-    if (page->unload_dialog) {
+    if (page->unload_handlers) {
       // The beforeunload round trip: the close's last callback comes later, on its own.
       std::lock_guard<std::mutex> l(c.mu);
       c.unload_delay_ms = std::max<int>(1, static_cast<int>(GetTickCount() - page->unload_started));
@@ -769,9 +768,25 @@ void RealPages::Unload(Browser* b) {
   if (page->closing) return;
   page->closing = true;
   page->unload_started = GetTickCount();
-  // Chromium runs the page's unload handlers and closes it; a page that hangs there is closed anyway.
-  s.Send("Page.close", Json::object(), page->session);
   const int id = b->Id();
+  // A page with unload handlers closes through its renderer, a round trip (the 74 engine's too, dialog or not);
+  // Chromium then runs them and closes the page. One that hangs there is closed anyway.
+  s.Send("Runtime.evaluate", {{"expression", "window"}}, page->session, [&s, id](const Json* r, const std::string&) {
+    Impl::Page* p = s.PageOf(id);
+    if (!p) return;
+    const std::string object = r ? Str(r->value("result", Json::object()), "objectId") : std::string();
+    auto close = [&s, id] {
+      if (Impl::Page* q = s.PageOf(id)) s.Send("Page.close", Json::object(), q->session);
+    };
+    if (object.empty()) return close();
+    s.Send("DOMDebugger.getEventListeners", {{"objectId", object}}, p->session,
+           [&s, id, close](const Json* listeners, const std::string&) {
+             if (Impl::Page* q = s.PageOf(id); q && listeners)
+               for (const Json& l : listeners->value("listeners", Json::array()))
+                 q->unload_handlers = q->unload_handlers || Str(l, "type") == "beforeunload" || Str(l, "type") == "unload";
+             close();
+           });
+  });
   UiThread().PostDelayed(5000, [&s, id] {
     if (!s.over) s.FinishUnload(id);
   });
@@ -805,6 +820,13 @@ void RealPages::OpenFromPage(Browser* b, int disposition, bool gesture, const st
   const std::string script =
       "window.open(" + Json(ToUtf8(url)).dump() + ", '', " + Json(features).dump() + "); undefined";
   impl_->Send("Runtime.evaluate", {{"expression", script}, {"userGesture", gesture}}, page->session);
+}
+
+void RealPages::Click(Browser* b, const std::string& element) {
+  Impl::Page* page = impl_->PageOf(b->Id());
+  if (!page || !page->ready) return;
+  const std::string script = "document.getElementById(" + Json(element).dump() + ").click(); undefined";
+  impl_->Send("Runtime.evaluate", {{"expression", script}, {"userGesture", true}}, page->session);
 }
 
 }  // namespace standin

@@ -45,6 +45,8 @@ class RealPages {
   // UI thread, page commands: the page's renderer crashes; the page opens an address with window.open.
   void Crash(Browser* b, bool oom);
   void OpenFromPage(Browser* b, int disposition, bool gesture, const std::wstring& url);
+  // UI thread, page command: the element with that id is clicked, with the player's gesture.
+  void Click(Browser* b, const std::string& element);
 
   struct Impl;
 
