@@ -1,5 +1,7 @@
 #include "standin/chromium_process.h"
 
+#include <shlobj.h>
+
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ namespace {
 //   ended, however) or the stop file appears, SIGKILL 5 s later; then the shell takes back the links, the files
 //   and a temporary profile.
 constexpr wchar_t kShellScript[] =
-    L"set -f; IFS=; exe=$1 udd=$2 ck=$3 tmp=$4 token=$5; shift 5; "
+    L"exec 2>/dev/null; set -f; IFS=; exe=$1 udd=$2 ck=$3 tmp=$4 token=$5; shift 5; "
     L"echo $$ > $udd/standin-shell; rm -f $udd/DevToolsActivePort $udd/standin-stop; "
     L"set +f; life=$(grep -lx $token /proc/[0-9]*/task/[0-9]*/comm 2>/dev/null); set -f; "
     L"case $life in /proc/*) ;; *) rm -f $udd/standin-shell; exit 1;; esac; "
@@ -41,6 +43,15 @@ constexpr wchar_t kShellScript[] =
     L"[ $tmp = 1 ] && rm -rf $udd; rm -f $udd/standin-shell; exit 0";
 
 std::wstring Quoted(const std::wstring& arg) { return L"\"" + arg + L"\""; }
+
+// A folder and the folders above it, as the engine makes its storage folders.
+bool MakeFolder(const std::wstring& folder) {
+  std::wstring full = folder;
+  for (wchar_t& c : full)
+    if (c == L'/') c = L'\\';
+  const int r = SHCreateDirectoryExW(nullptr, full.c_str(), nullptr);
+  return r == ERROR_SUCCESS || r == ERROR_ALREADY_EXISTS || r == ERROR_FILE_EXISTS;
+}
 
 // DevToolsActivePort: the port, then the browser endpoint's path. Empty until Chromium has written both.
 bool ReadActivePort(const std::wstring& file, unsigned short* port, std::string* path) {
@@ -97,14 +108,14 @@ bool ChromiumProcess::Start(const std::string& exe, const Folders& folders, DWOR
                 std::to_wstring(GetTickCount());
     temp_profile_ = user_data;
   }
-  if (!CreateDirectoryW(user_data.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+  if (!MakeFolder(user_data))
     return fail("cannot make the user-data folder " + ToUtf8(user_data));
   if (!StartLifeThread()) return fail("cannot name a thread for Chromium's shell to watch");
   const std::string udd = UnixPath(user_data);
   if (udd.empty()) return fail("no Linux path for " + ToUtf8(user_data) + " (not under Wine?)");
   std::string cookies = "-";
   if (!folders.cookies.empty()) {
-    CreateDirectoryW(folders.cookies.c_str(), nullptr);
+    MakeFolder(folders.cookies);
     cookies = UnixPath(folders.cookies);
     if (cookies.empty()) return fail("no Linux path for " + ToUtf8(folders.cookies));
   }
@@ -112,7 +123,7 @@ bool ChromiumProcess::Start(const std::string& exe, const Folders& folders, DWOR
                                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
                                    "--remote-debugging-port=0", "--user-data-dir=" + udd};
   if (!folders.cache.empty()) {
-    CreateDirectoryW(folders.cache.c_str(), nullptr);
+    MakeFolder(folders.cache);
     const std::string cache = UnixPath(folders.cache);
     if (cache.empty()) return fail("no Linux path for " + ToUtf8(folders.cache));
     args.push_back("--disk-cache-dir=" + cache);

@@ -78,21 +78,23 @@ TEST_F(RealPages, TheHomeArrivesWithItsStatusAndItsFramesOnARealChromium) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].Get("result"), "1") << started[0].Get("error");
   // Chromium keeps its cookies in the instance's cookie folder: it started once the client had named it.
-  EXPECT_NE(started[0].Get("cookies").find("lzgmin\\cookies"), std::string::npos) << started[0].Get("cookies");
-  // The cross-site frame: asked for before its request left, then loaded with its own status.
+  EXPECT_NE(started[0].Get("cookies").find("lzgmin/cookies"), std::string::npos) << started[0].Get("cookies");
+  // The cross-site frame: asked for before its request left, then loaded with its own status, before the page.
   const std::string frame_url = site_.Url("site", "/frame.html", "localhost");
   ASSERT_TRUE(run_.WaitEvents("on_load_end", 1, [&](const TraceEvent& e) { return e.Get("url") == frame_url; }));
-  double browse = -1, start = -1;
+  double browse = -1, end = -1, page_end = -1;
   for (auto& e : run_.Trace()) {
     if (e.event == "on_before_browse" && e.Get("url") == frame_url && browse < 0) browse = e.ms;
-    if (e.event == "on_load_start" && e.Get("url") == frame_url && start < 0) start = e.ms;
+    if (e.event == "on_load_end" && e.Get("url") == home) page_end = e.ms;
     if (e.event == "on_load_end" && e.Get("url") == frame_url) {
+      end = e.ms;
       EXPECT_EQ(e.Get("frame"), "other");
       EXPECT_EQ(e.Get("status"), "200");
     }
   }
   EXPECT_GE(browse, 0);
-  EXPECT_GE(start, browse);
+  EXPECT_GE(end, browse);
+  EXPECT_GE(page_end, end);
   // The server saw the page and the frame.
   size_t served = 0;
   for (const std::string& r : site_.Requests()) served += r.rfind("/game.html", 0) == 0 || r.rfind("/frame.html", 0) == 0;
