@@ -308,12 +308,14 @@ struct RealPages::Impl {
       }
       return;
     }
-    if (type != "page" || foreign_target || !parent_session.empty()) {
+    if (type != "page" || foreign_target) {
       Run(session);
       return;
     }
+    // A page may come twice, from the browser's auto-attach and from its opener's: the first session is the one.
+    if (waiting.count(target)) return;
     if (Page* p = ByTarget(target)) {
-      Bind(*p, session);
+      if (p->session.empty()) Bind(*p, session);
       return;
     }
     waiting[target] = Waiting{session, opener};
