@@ -120,7 +120,7 @@ struct RealPages::Impl {
   std::map<int, Page> pages;  // by browser id
   std::map<std::string, int> by_session, by_target;
   std::map<std::string, Waiting> waiting;   // popups and our own new targets, until they are claimed
-  std::set<std::string> own_pending;        // targets we asked for whose answer has not come
+  int creating = 0;                         // our new targets whose answer has not come
   bool start_timer = false;
 
   // --- Chromium's start (any thread) ------------------------------------------------------------------
@@ -226,7 +226,9 @@ struct RealPages::Impl {
     }
     const int id = c.id;
     page.target = "?";  // asked for
+    ++creating;
     Send("Target.createTarget", params, {}, [this, id](const Json* r, const std::string& error) {
+      --creating;
       Page* p = PageOf(id);
       if (!r) {
         Fault("Chromium made no page for browser " + std::to_string(id) + ": " + error);
@@ -260,6 +262,15 @@ struct RealPages::Impl {
     // Frames of other sites in processes of their own come as targets of their own, waiting like pages.
     Send("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, session,
          [then](const Json*, const std::string&) { then(); });
+  }
+
+  // Runs a script of a page command in the page; a script that fails is a malformed command.
+  void Evaluate(Page& page, const std::string& script, bool gesture) {
+    Send("Runtime.evaluate", {{"expression", script}, {"userGesture", gesture}}, page.session,
+         [script](const Json* r, const std::string& error) {
+           if (!r || r->contains("exceptionDetails"))
+             Fault("page command script failed: " + script + " " + (r ? r->dump() : error));
+         });
   }
 
   void Run(const std::string& session) { Send("Runtime.runIfWaitingForDebugger", Json::object(), session); }
@@ -318,11 +329,21 @@ struct RealPages::Impl {
       if (p->session.empty()) Bind(*p, session);
       return;
     }
-    waiting[target] = Waiting{session, opener};
-    if (!opener.empty() && ByTarget(opener)) {
+    // A window opened with "noopener" (a target=_blank link) names no opener: it is the page's that announced it.
+    std::string from = opener;
+    if (from.empty())
+      for (auto& [id, p] : pages)
+        if (!p.window_opens.empty() && !p.target.empty()) from = p.target;
+    if (from.empty() && !creating) {
+      // Nobody's: the tab Chromium opens at its start.
+      Send("Target.closeTarget", {{"targetId", target}}, {});
+      return;
+    }
+    waiting[target] = Waiting{session, from};
+    if (!from.empty() && ByTarget(from)) {
       // A popup: its domains go on now, and it waits while its opener's browser asks the client.
       EnableDomains(session, [] {});
-      OfferPopups(opener);
+      OfferPopups(from);
     }
   }
 
@@ -341,8 +362,12 @@ struct RealPages::Impl {
       const int opener_id = opener->browser->Id();
       lzg::Ref<Browser> b = opener->browser;
       // Creating the popup browser attaches it (Attach), which takes its waiting page.
+      const std::string session = it->second.session;
       if (!PageOpenPopup(b.get(), wo.disposition, wo.gesture, wo.url, target)) {
+        // Refused: the page goes unseen. Its opener's script waits inside window.open until the new page runs,
+        // so it runs, and closes at once: its first request stays held (Fetch) and no script of it runs.
         waiting.erase(target);
+        Run(session);
         Send("Target.closeTarget", {{"targetId", target}}, {});
       }
       opener = PageOf(opener_id);
@@ -376,6 +401,11 @@ struct RealPages::Impl {
   // --- Chromium's events -------------------------------------------------------------------------------
 
   void OnEvent(const std::string& session, const std::string& method, const Json& params) {
+    // The pages' comings and goings, for a look at a run.
+    if (method.rfind("Target.", 0) == 0 || method == "Page.windowOpen")
+      Trace("chromium_event").Add("method", method).Add("session", session)
+          .Add("target", Str(params.value("targetInfo", params), "targetId"))
+          .Add("opener", Str(params.value("targetInfo", Json::object()), "openerId")).Add("url", Str(params, "url"));
     if (method == "Target.attachedToTarget") return OnAttached(session, params);
     if (method == "Target.targetDestroyed") return OnTargetGone(Str(params, "targetId"));
     if (method == "Target.targetCrashed") return OnCrashed(Str(params, "targetId"), Str(params, "status"));
@@ -821,14 +851,14 @@ void RealPages::OpenFromPage(Browser* b, int disposition, bool gesture, const st
   const std::string features = disposition == WOD_NEW_POPUP ? "popup" : "";
   const std::string script =
       "window.open(" + Json(ToUtf8(url)).dump() + ", '', " + Json(features).dump() + "); undefined";
-  impl_->Send("Runtime.evaluate", {{"expression", script}, {"userGesture", gesture}}, page->session);
+  impl_->Evaluate(*page, script, gesture);
 }
 
 void RealPages::Click(Browser* b, const std::string& element) {
   Impl::Page* page = impl_->PageOf(b->Id());
   if (!page || !page->ready) return;
   const std::string script = "document.getElementById(" + Json(element).dump() + ").click(); undefined";
-  impl_->Send("Runtime.evaluate", {{"expression", script}, {"userGesture", true}}, page->session);
+  impl_->Evaluate(*page, script, true);
 }
 
 }  // namespace standin
