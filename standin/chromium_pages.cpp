@@ -401,11 +401,17 @@ struct RealPages::Impl {
   // --- Chromium's events -------------------------------------------------------------------------------
 
   void OnEvent(const std::string& session, const std::string& method, const Json& params) {
-    // The pages' comings and goings, for a look at a run.
-    if (method.rfind("Target.", 0) == 0 || method == "Page.windowOpen")
+    // The pages' comings and goings and their documents' steps, for a look at a run.
+    const bool load = method == "Page.lifecycleEvent" && Str(params, "name") == "load";
+    if ((method.rfind("Target.", 0) == 0 && method != "Target.targetInfoChanged") || method == "Page.windowOpen" ||
+        method == "Page.frameNavigated" || method == "Network.loadingFailed" || load) {
+      const Json& frame = params.value("frame", params);
       Trace("chromium_event").Add("method", method).Add("session", session)
           .Add("target", Str(params.value("targetInfo", params), "targetId"))
-          .Add("opener", Str(params.value("targetInfo", Json::object()), "openerId")).Add("url", Str(params, "url"));
+          .Add("opener", Str(params.value("targetInfo", Json::object()), "openerId"))
+          .Add("frame", Str(frame, method == "Page.frameNavigated" ? "id" : "frameId"))
+          .Add("loader", Str(frame, "loaderId")).Add("url", Str(frame, "url")).Add("error", Str(params, "errorText"));
+    }
     if (method == "Target.attachedToTarget") return OnAttached(session, params);
     if (method == "Target.targetDestroyed") return OnTargetGone(Str(params, "targetId"));
     if (method == "Target.targetCrashed") return OnCrashed(Str(params, "targetId"), Str(params, "status"));

@@ -58,6 +58,12 @@ class RealPages : public e2e::ClientTest {
     const std::vector<std::string> left = testutil::ChromiumProcessesLeft(Needle(), 10000);
     EXPECT_TRUE(left.empty()) << left.size() << " Chromium process(es) left: " << left[0];
     if (HasFailure()) Dump(run_);
+    // A real engine writes its disk cache into the instances' cache folders under %TEMP%, this process's.
+    wchar_t temp[MAX_PATH];
+    if (GetTempPathW(MAX_PATH, temp)) {
+      testutil::RemoveTree(std::wstring(temp) + L"lzgmin");
+      testutil::RemoveTree(std::wstring(temp) + L"lzgmin3game");
+    }
   }
   std::string Needle() const { return testutil::UnixPathOf(run_.Dir()); }
   testing::AssertionResult StartReal(const std::string& home, ClientRun& run, std::vector<std::wstring> env = {}) {
@@ -314,6 +320,32 @@ TEST_F(RealPages, ARendererCrashBringsThePageBack) {
   ASSERT_TRUE(WaitMainEnd(home, 2)) << "the page did not come back";
   EXPECT_EQ(MainEnds(run_, home)[1].Get("status"), "200");
   EXPECT_EQ(Records(run_, "Game page reloaded (renderer ended)"), 1u);
+  ASSERT_TRUE(ExitCleanly());
+}
+
+TEST_F(RealPages, ThePageCommandsWorkOnARealPage) {
+  const std::string home = site_.Url("site", "/game.html");
+  ASSERT_TRUE(StartReal(home));
+  const std::string frame_url = site_.Url("site", "/frame.html", "localhost");
+  ASSERT_TRUE(run_.WaitEvents("on_load_end", 1, [&](const TraceEvent& e) { return e.Get("url") == frame_url; }));
+  ASSERT_TRUE(WaitMainEnd(home));
+  // A link in the named sub-frame: that frame loads, the game stays.
+  const std::string other = site_.Url("site", "/popup.html?in-frame", "localhost");
+  ASSERT_TRUE(run_.PageCommand(testutil::FromUtf8("navigateframe other " + other)));
+  ASSERT_TRUE(run_.WaitEvents("on_load_end", 1, [&](const TraceEvent& e) {
+    return e.Get("url") == other && e.Get("frame") == "other" && e.Get("status") == "200";
+  }));
+  EXPECT_EQ(MainEnds(run_, home).size(), 1u);
+  // A modified click the client lets load in place (a current-tab disposition).
+  const std::string in_place = site_.Url("site", "/popup.html?in-place");
+  ASSERT_TRUE(run_.PageCommand(testutil::FromUtf8("openurl 1 1 " + in_place)));
+  ASSERT_TRUE(run_.WaitEvents("on_open_urlfrom_tab", 1));
+  EXPECT_EQ(run_.Events("on_open_urlfrom_tab")[0].Get("result"), "0");
+  ASSERT_TRUE(WaitMainEnd(in_place));
+  // One more sub-process of the engine, at any time.
+  const size_t launched = run_.Events("subprocess_launch").size();
+  ASSERT_TRUE(run_.PageCommand(L"spawn utility"));
+  ASSERT_TRUE(run_.WaitEvents("subprocess_launch", launched + 1));
   ASSERT_TRUE(ExitCleanly());
 }
 
