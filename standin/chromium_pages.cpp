@@ -402,7 +402,8 @@ struct RealPages::Impl {
 
   void OnEvent(const std::string& session, const std::string& method, const Json& params) {
     // The pages' comings and goings and their documents' steps, for a look at a run.
-    const bool load = method == "Page.lifecycleEvent" && Str(params, "name") == "load";
+    const std::string step = method == "Page.lifecycleEvent" ? Str(params, "name") : std::string();
+    const bool load = step == "load" || step == "init" || step == "commit";
     if ((method.rfind("Target.", 0) == 0 && method != "Target.targetInfoChanged") || method == "Page.windowOpen" ||
         method == "Page.frameNavigated" || method == "Network.loadingFailed" || load) {
       const Json& frame = params.value("frame", params);
@@ -410,7 +411,8 @@ struct RealPages::Impl {
           .Add("target", Str(params.value("targetInfo", params), "targetId"))
           .Add("opener", Str(params.value("targetInfo", Json::object()), "openerId"))
           .Add("frame", Str(frame, method == "Page.frameNavigated" ? "id" : "frameId"))
-          .Add("loader", Str(frame, "loaderId")).Add("url", Str(frame, "url")).Add("error", Str(params, "errorText"));
+          .Add("loader", Str(frame, "loaderId")).Add("url", Str(frame, "url")).Add("error", Str(params, "errorText"))
+          .Add("step", step).Add("request", Str(params, "requestId"));
     }
     if (method == "Target.attachedToTarget") return OnAttached(session, params);
     if (method == "Target.targetDestroyed") return OnTargetGone(Str(params, "targetId"));
@@ -425,7 +427,6 @@ struct RealPages::Impl {
       return;
     }
     if (method == "Network.responseReceived") {
-      if (Str(params, "type") != "Document") return;
       auto it = page->navs.find(Str(params, "requestId"));
       if (it != page->navs.end()) it->second.status = params.value("response", Json::object()).value("status", 0);
       return;
@@ -441,7 +442,9 @@ struct RealPages::Impl {
     }
     if (method == "Page.frameNavigated") return OnCommit(*page, params.value("frame", Json::object()));
     if (method == "Page.lifecycleEvent") {
-      if (Str(params, "name") == "load") OnLoaded(*page, Str(params, "frameId"), Str(params, "loaderId"));
+      const std::string name = Str(params, "name");
+      OnDocumentStarted(*page, Str(params, "frameId"), Str(params, "loaderId"));
+      if (name == "load") OnLoaded(*page, Str(params, "frameId"), Str(params, "loaderId"));
       return;
     }
     if (method == "Page.frameRequestedNavigation") return OnRequested(*page, params);
@@ -547,6 +550,16 @@ struct RealPages::Impl {
     PageLoadingState(page.browser.get(), loading ? 1 : 0);
   }
 
+  // A document of one of our navigations began in its frame. Chromium does not always report a main frame's
+  // commit (Page.frameNavigated, and its first lifecycle steps) when the page changes process on the way; any
+  // lifecycle step of the document then stands for the commit, the navigation's address being known.
+  void OnDocumentStarted(Page& page, const std::string& cdp, const std::string& loader) {
+    auto nav = page.navs.find(loader);
+    if (nav == page.navs.end() || !nav->second.allowed || nav->second.committed) return;
+    Json frame = {{"id", cdp}, {"loaderId", loader}, {"url", ToUtf8(nav->second.url)}};
+    OnCommit(page, frame);
+  }
+
   // A frame committed a document: its load starts (the engine's error document after a failure does not).
   void OnCommit(Page& page, const Json& frame) {
     Browser* b = page.browser.get();
@@ -556,6 +569,16 @@ struct RealPages::Impl {
     const bool main = id == c.main_id;
     if (url == kErrorDocumentUrl) {
       page.docs.erase(id);
+      return;
+    }
+    if (auto d = page.docs.find(id); d != page.docs.end() && d->second.loader == loader) {
+      // Its start was seen already: the frame's name and final address only.
+      std::lock_guard<std::mutex> l(c.mu);
+      for (auto& f : c.frames)
+        if (f.id == id) {
+          f.url = Utf8ToWide(url);
+          if (!main && !name.empty()) f.name = Utf8ToWide(name);
+        }
       return;
     }
     auto nav = page.navs.find(loader);
@@ -603,8 +626,9 @@ struct RealPages::Impl {
     if (!page.main_loading) SetLoading(page, false);
   }
 
+  // A request failed. Its type says nothing here (a document cut off after its headers may come as "Other"):
+  // only the navigations' requests are the engine's business.
   void OnFailed(Page& page, const Json& params) {
-    if (Str(params, "type") != "Document") return;
     auto it = page.navs.find(Str(params, "requestId"));
     // Not a navigation the client let through: one it cancelled, or another program's address.
     if (it == page.navs.end() || !it->second.allowed) return;
