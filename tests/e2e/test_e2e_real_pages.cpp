@@ -22,13 +22,7 @@ std::wstring Config(const std::string& home) {
          L"\r\nistui=1\r\nWidth_0=800\r\nHeight_0=600\r\nSizeIndex_0=4\r\ntitle_0=真实页面\r\n";
 }
 
-void Dump(const ClientRun& run) {
-  for (auto& e : run.Trace()) {
-    std::string d;
-    for (auto& [k, v] : e.fields) d += " " + k + "=" + v.substr(0, 100);
-    printf("%.0f %lu %s%s\n", e.ms, e.pid, e.event.c_str(), d.c_str());
-  }
-}
+void Dump(const ClientRun& run) { e2e::PrintTrace(run, 100); }
 
 // The main frame's load ends of the main process at `url`.
 std::vector<TraceEvent> MainEnds(const ClientRun& run, const std::string& url) {
