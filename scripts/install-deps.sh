@@ -9,6 +9,8 @@ PKGS=(
   fonts-wqy-zenhei locales dpkg-dev googletest python3 nasm
   g++ clang libclang-rt-14-dev
   zip unzip bzip2
+  # The stand-in's real pages: Chromium, and the headers of its protocol client (Beast and Asio, nlohmann/json).
+  chromium-headless-shell libboost1.81-dev nlohmann-json3-dev
 )
 
 missing=()

@@ -4,7 +4,9 @@
 
 #include <utility>
 
+#include "standin/chromium_pages.h"
 #include "standin/engine.h"
+#include "standin/page_events.h"
 #include "standin/text.h"
 
 namespace standin {
@@ -127,9 +129,9 @@ void LoadingState(Browser* b, cef_load_handler_t* lh, int loading) {
 }
 
 void ReportLoadError(Browser* b, cef_load_handler_t* lh, int64 frame_id, const std::string& label,
-                     const std::wstring& url, int error) {
+                     const std::wstring& url, int error, const std::string& real_text = {}) {
   if (!lh->on_load_error) return;
-  const std::string text8 = NetErrorText(error);
+  const std::string text8 = real_text.empty() ? NetErrorText(error) : real_text;
   Trace("on_load_error").Add("id", b->core().id).Add("frame", label).Add("url", ToUtf8(url)).Add("error", error)
       .Add("text", text8);
   std::wstring text = Utf8ToWide(text8);
@@ -150,7 +152,7 @@ void ReportLoadEnd(Browser* b, cef_load_handler_t* lh, int64 frame_id, const std
 // the engine reports the error with no load start; then Chromium commits its own error document in the frame,
 // whose load end arrives with that document's address and status 0. The page view keeps showing the failed
 // address and the error's text.
-void FailBeforeCommit(Browser* b, int64 frame_id, const std::wstring& url, int error) {
+void FailBeforeCommit(Browser* b, int64 frame_id, const std::wstring& url, int error, const std::string& text = {}) {
   BrowserCore& c = b->core();
   const bool main = frame_id == c.main_id;
   std::string label = "main";
@@ -173,7 +175,7 @@ void FailBeforeCommit(Browser* b, int64 frame_id, const std::wstring& url, int e
   auto lh = GetHandler(client.get(), &cef_client_t::get_load_handler);
   if (!lh) return;
   LoadingState(b, lh.get(), 1);
-  ReportLoadError(b, lh.get(), frame_id, label, url, error);
+  ReportLoadError(b, lh.get(), frame_id, label, url, error, text);
   ReportLoadEnd(b, lh.get(), frame_id, label, 0);
   LoadingState(b, lh.get(), 0);
 }
@@ -259,36 +261,31 @@ bool CertificateAccepted(Browser* b, const std::wstring& url, int error) {
   return accepted;
 }
 
-void Navigate(Browser* b, int64 frame_id, const std::wstring& url, bool gesture) {
+// on_before_browse for a navigation of the frame; true when the client cancelled it, which the frame then hears
+// of as an aborted load, and of nothing else.
+bool BeforeBrowse(Browser* b, int64 frame_id, const std::wstring& url, bool gesture, bool redirect) {
   BrowserCore& c = b->core();
-  if (c.closed || !c.created) return;
   FrameData target;
-  if (!FindFrame(c, frame_id, &target)) return;
-  const std::string url8 = ToUtf8(url);
-  // A script address runs in the page and navigates nowhere.
-  if (SchemeOf(url8) == "javascript") return;
+  if (!FindFrame(c, frame_id, &target)) return false;
   auto client = ClientOf(b);
   auto rh = GetHandler(client.get(), &cef_client_t::get_request_handler);
-  if (rh && rh->on_before_browse) {
-    auto req = lzg::MakeRef<Request>();
-    req->SetUrlText(url, gesture ? TT_LINK : TT_EXPLICIT);
-    req->MakeReadOnly();
-    int cancel = rh->on_before_browse(rh.get(), b->Give(), b->NewFrame(frame_id), req->ToCef(), gesture, 0);
-    Trace("on_before_browse").Add("id", c.id).Add("frame", FrameLabel(target)).Add("url", url8).Add("result", cancel);
-    if (cancel) {
-      // Cancelled by the client: the frame hears of it as an aborted load, and of nothing else.
-      rh.reset();
-      auto lh = GetHandler(client.get(), &cef_client_t::get_load_handler);
-      if (lh) ReportLoadError(b, lh.get(), frame_id, FrameLabel(target), url, ERR_ABORTED);
-      return;
-    }
-  }
+  if (!rh || !rh->on_before_browse) return false;
+  auto req = lzg::MakeRef<Request>();
+  req->SetUrlText(url, gesture ? TT_LINK : TT_EXPLICIT);
+  req->MakeReadOnly();
+  int cancel = rh->on_before_browse(rh.get(), b->Give(), b->NewFrame(frame_id), req->ToCef(), gesture, redirect);
+  Trace("on_before_browse").Add("id", c.id).Add("frame", FrameLabel(target)).Add("url", ToUtf8(url))
+      .Add("result", cancel);
+  if (!cancel) return false;
   rh.reset();
-  if (!EngineHandlesScheme(url8)) {
-    client.reset();
-    HandToOtherProgram(b, frame_id, url);
-    return;
-  }
+  auto lh = GetHandler(client.get(), &cef_client_t::get_load_handler);
+  if (lh) ReportLoadError(b, lh.get(), frame_id, FrameLabel(target), url, ERR_ABORTED);
+  return true;
+}
+
+// The renderer sub-processes for a navigation of the frame that goes ahead.
+void SwitchRenderer(Browser* b, int64 frame_id, const std::string& url8) {
+  BrowserCore& c = b->core();
   bool restart = false;
   {
     std::lock_guard<std::mutex> l(c.mu);
@@ -314,6 +311,27 @@ void Navigate(Browser* b, int64 frame_id, const std::wstring& url, bool gesture)
     }
     if (!old.empty()) UiThread().Post([old] { for (int child : old) EndSubprocess(child); });
   }
+}
+
+void Navigate(Browser* b, int64 frame_id, const std::wstring& url, bool gesture) {
+  BrowserCore& c = b->core();
+  if (c.closed || !c.created) return;
+  FrameData target;
+  if (!FindFrame(c, frame_id, &target)) return;
+  const std::string url8 = ToUtf8(url);
+  // A script address runs in the page and navigates nowhere.
+  if (SchemeOf(url8) == "javascript") return;
+  if (RealPages* real = RealPages::Get()) {
+    real->Navigate(b, frame_id, url, gesture);
+    return;
+  }
+  if (BeforeBrowse(b, frame_id, url, gesture, false)) return;
+  if (!EngineHandlesScheme(url8)) {
+    HandToOtherProgram(b, frame_id, url);
+    return;
+  }
+  SwitchRenderer(b, frame_id, url8);
+  auto client = ClientOf(b);
 
   // Network requests are the IO thread's; the load goes on once it has answered.
   auto allowed = std::make_shared<std::atomic<bool>>(true);
@@ -417,12 +435,18 @@ void RequestClose(Browser* b) {
   BrowserCore& c = b->core();
   HWND hwnd = c.hwnd.load();
   if (c.closed || c.closing || !hwnd) return;
+  // A real page runs its unload handlers first; the close goes on from there (PageRequestClose).
+  if (RealPages* real = RealPages::Get(); real && !c.page_unloaded) {
+    real->Unload(b);
+    return;
+  }
   {
     // The page's unload handlers run before the close; a beforeunload round trip
     // makes on_before_close come later than the window's end.
     std::lock_guard<std::mutex> l(c.mu);
     const std::string url8 = c.frames.empty() ? std::string() : ToUtf8(c.frames[0].url);
-    c.unload_delay_ms = ParseCount(QueryValue(url8, "standin-beforeunload"), 0, 60000);
+    // A real page's round trip was its own (RealPages::Unload).
+    if (!c.real_page) c.unload_delay_ms = ParseCount(QueryValue(url8, "standin-beforeunload"), 0, 60000);
   }
   auto client = ClientOf(b);
   auto ls = GetHandler(client.get(), &cef_client_t::get_life_span_handler);
@@ -441,6 +465,7 @@ void RequestClose(Browser* b) {
 void FinishClose(lzg::Ref<Browser> b) {
   BrowserCore& c = b->core();
   if (c.closed.exchange(true)) return;
+  if (RealPages* real = RealPages::Get()) real->Closed(b.get());
   auto client = ClientOf(b.get());
   auto ls = GetHandler(client.get(), &cef_client_t::get_life_span_handler);
   if (ls && ls->on_before_close) {
@@ -481,9 +506,10 @@ void FinishClose(lzg::Ref<Browser> b) {
 
 void Realize(lzg::Ref<Browser> b);
 
-void OpenPopup(Browser* b, int disposition, bool gesture, const std::wstring& url) {
+// A real page's popup comes with its page `target`, which the new browser shows.
+bool OpenPopup(Browser* b, int disposition, bool gesture, const std::wstring& url, const std::string& page = {}) {
   BrowserCore& c = b->core();
-  if (c.closed) return;
+  if (c.closed) return false;
   Foreign<cef_client_t> client = ClientOf(b);
   auto ls = GetHandler(client.get(), &cef_client_t::get_life_span_handler);
 
@@ -527,7 +553,7 @@ void OpenPopup(Browser* b, int disposition, bool gesture, const std::wstring& ur
   }
   std::wstring name = ToWide(&wi.window_name);
   if (wi.window_name.dtor) wi.window_name.dtor(wi.window_name.str);
-  if (r) return;
+  if (r) return false;
 
   auto core = std::make_shared<BrowserCore>();
   core->popup = true;
@@ -541,6 +567,7 @@ void OpenPopup(Browser* b, int disposition, bool gesture, const std::wstring& ur
   core->menu = wi.menu;
   core->window_name = name;
   core->first_url = url;
+  core->page_target = page;
   core->opener = c.hwnd.load();
   core->prefs = c.prefs;
   core->global_context = c.global_context;
@@ -559,6 +586,7 @@ void OpenPopup(Browser* b, int disposition, bool gesture, const std::wstring& ur
   }
   Trace("popup_created").Add("id", core->id).Add("opener", c.id).Add("url", ToUtf8(url));
   Realize(popup);
+  return true;
 }
 
 // --- Modified clicks ---------------------------------------------------------------------
@@ -685,7 +713,8 @@ void RunPageCommand(lzg::Ref<Browser> b, const std::string& line) {
   if (verb == "close") {
     RequestClose(b.get());
   } else if (verb == "crash" && (rest.empty() || rest == "oom")) {
-    CrashRenderer(b.get(), rest == "oom");
+    if (RealPages* real = RealPages::Get()) real->Crash(b.get(), rest == "oom");
+    else CrashRenderer(b.get(), rest == "oom");
   } else if (verb == "spawn") {
     if (rest == "renderer") {
       const int child = LaunchSubprocess(rest);
@@ -712,7 +741,12 @@ void RunPageCommand(lzg::Ref<Browser> b, const std::string& line) {
     else Fault("malformed page command: " + line);
   } else if (verb == "popup") {
     auto p = ParsePopupArgs(rest);
-    if (p) OpenPopup(b.get(), p->disposition, p->gesture, Utf8ToWide(p->url));
+    if (!p) Fault("malformed page command: " + line);
+    else if (RealPages* real = RealPages::Get()) real->OpenFromPage(b.get(), p->disposition, p->gesture, Utf8ToWide(p->url));
+    else OpenPopup(b.get(), p->disposition, p->gesture, Utf8ToWide(p->url));
+  } else if (verb == "click") {
+    // "click <element id>": the player clicks that element of a real page (the painted page has no elements).
+    if (RealPages* real = RealPages::Get(); real && !rest.empty()) real->Click(b.get(), rest);
     else Fault("malformed page command: " + line);
   } else if (verb == "openurl") {
     auto p = ParsePopupArgs(rest);
@@ -748,6 +782,8 @@ void Paint(Browser* b, HWND hwnd) {
     lines.push_back(L"terminated");
   } else if (error) {
     lines = {url, Utf8ToWide(NetErrorText(error))};
+  } else if (c.real_page) {
+    lines = {url};
   } else if (auto text = HtmlDataText(ToUtf8(url))) {
     for (const auto& t : *text) lines.push_back(Utf8ToWide(t));
   } else {
@@ -919,6 +955,7 @@ void Realize(lzg::Ref<Browser> b) {
     return;
   }
   c.hwnd = hwnd;
+  c.real_page = RealPages::Get() != nullptr;
   c.created = true;
   // A browser of its own gets a renderer of its own; a popup shows its first page in its opener's.
   if (!c.popup) {
@@ -934,7 +971,8 @@ void Realize(lzg::Ref<Browser> b) {
   }
   ls.reset();
   client.reset();
-  Navigate(b.get(), c.main_id, c.first_url, false);
+  if (RealPages* real = RealPages::Get()) real->Attach(b);
+  else Navigate(b.get(), c.main_id, c.first_url, false);
 }
 
 }  // namespace
@@ -1248,6 +1286,59 @@ cef_frame_t* Frame::GetParent() { return main_ ? nullptr : browser_->GetMainFram
 cef_string_userfree_t Frame::GetUrl() {
   FrameData f;
   return NewUserFree(FindFrame(browser_->core(), id_, &f) ? f.url : std::wstring());
+}
+
+// --- The page's events, for another page backend (page_events.h) ---------------------------------
+
+bool PageCertificateAccepted(Browser* b, const std::wstring& url, int error) {
+  return CertificateAccepted(b, url, error);
+}
+
+bool PageBeforeBrowse(Browser* b, int64 frame, const std::wstring& url, bool gesture, bool redirect) {
+  return BeforeBrowse(b, frame, url, gesture, redirect);
+}
+void PageSwitchRenderer(Browser* b, int64 frame, const std::wstring& url) { SwitchRenderer(b, frame, ToUtf8(url)); }
+bool PageResourcePhase(Browser* b, int64 frame, const std::wstring& url) {
+  return ResourcePhase(b, frame, url, PageFrameLabel(b, frame));
+}
+void PageLoadingState(Browser* b, int loading) {
+  auto client = ClientOf(b);
+  if (auto lh = GetHandler(client.get(), &cef_client_t::get_load_handler)) LoadingState(b, lh.get(), loading);
+}
+void PageLoadStart(Browser* b, int64 frame) {
+  FrameData f;
+  if (!FindFrame(b->core(), frame, &f)) return;
+  auto client = ClientOf(b);
+  auto lh = GetHandler(client.get(), &cef_client_t::get_load_handler);
+  if (!lh || !lh->on_load_start) return;
+  Trace("on_load_start").Add("id", b->Id()).Add("frame", FrameLabel(f)).Add("url", ToUtf8(f.url));
+  lh->on_load_start(lh.get(), b->Give(), b->NewFrame(frame), frame == b->core().main_id ? TT_EXPLICIT : TT_AUTO_SUBFRAME);
+}
+void PageLoadEnd(Browser* b, int64 frame, int status) {
+  auto client = ClientOf(b);
+  if (auto lh = GetHandler(client.get(), &cef_client_t::get_load_handler))
+    ReportLoadEnd(b, lh.get(), frame, PageFrameLabel(b, frame), status);
+}
+void PageLoadError(Browser* b, int64 frame, const std::wstring& url, int error, const std::string& text) {
+  auto client = ClientOf(b);
+  if (auto lh = GetHandler(client.get(), &cef_client_t::get_load_handler))
+    ReportLoadError(b, lh.get(), frame, PageFrameLabel(b, frame), url, error, text);
+}
+void PageFailBeforeCommit(Browser* b, int64 frame, const std::wstring& url, int error, const std::string& text) {
+  FailBeforeCommit(b, frame, url, error, text);
+}
+void PageHandToOtherProgram(Browser* b, int64 frame, const std::wstring& url) { HandToOtherProgram(b, frame, url); }
+void PageRequestClose(Browser* b) {
+  b->core().page_unloaded = true;
+  RequestClose(b);
+}
+void PageRendererCrashed(Browser* b, bool oom) { CrashRenderer(b, oom); }
+bool PageOpenPopup(Browser* b, int disposition, bool gesture, const std::wstring& url, const std::string& target) {
+  return OpenPopup(b, disposition, gesture, url, target);
+}
+std::string PageFrameLabel(Browser* b, int64 frame) {
+  FrameData f;
+  return FindFrame(b->core(), frame, &f) ? FrameLabel(f) : std::string("main");
 }
 
 }  // namespace standin

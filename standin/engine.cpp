@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "standin/chromium_pages.h"
 #include "standin/storage.h"
 #include "standin/text.h"
 
@@ -509,6 +510,8 @@ extern "C" int CEF_EXPORT cef_initialize(const cef_main_args_t*, const cef_setti
   // The caller waits, without answering its messages, until the UI thread has set the browser
   // side up, as the real engine's start does.
   UiThread().RunWaiting([] {}, "cef_initialize");
+  // STANDIN_CHROMIUM: the pages are a real Chromium's.
+  RealPages::Choose(*settings);
   {
     Trace t("initialize");
     t.Add("result", 1);
@@ -546,6 +549,7 @@ extern "C" void CEF_EXPORT cef_shutdown(void) {
   if (open) Fault("cef_shutdown with " + std::to_string(open) + " browser(s) still open");
   e.shutting_down = true;
   UiThread().RunWaiting([] { DestroyAllBrowsers(); }, "cef_shutdown");
+  RealPages::ShutDown();
   UiThread().Stop("cef_shutdown");
   LauncherThread().Stop("cef_shutdown");
   {

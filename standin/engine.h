@@ -58,6 +58,11 @@ struct BrowserCore {
   std::vector<FrameData> frames;  // main frame first
   RECT popup_link{}, close_link{}, tab_link{};
   int unload_delay_ms = 0;  // do_close came for a page with standin-beforeunload: on_before_close waits this long
+
+  // A real page (chromium_pages.h) instead of the painted one.
+  bool real_page = false;
+  std::string page_target;     // a popup's page, already opened by its opener's page
+  bool page_unloaded = false;  // the page's unload handlers have run: a close goes on to do_close
 };
 
 // The browser, host and frame structs handed to the client are wrappers made for

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "standin/chromium_pages.h"
 #include "standin/engine.h"
 #include "standin/storage.h"
 #include "standin/text.h"
@@ -145,6 +146,9 @@ void CookieManager::NotifyReady(cef_completion_callback_t* callback, const char*
 int CookieManager::SetStoragePath(const cef_string_t* path, int persist, cef_completion_callback_t* callback) {
   Trace("cookie_set_storage_path").Add("path", path).Add("persist", persist);
   UseStorageFolder("cookie storage path", ToWide(path));
+  // A real Chromium keeps the global store's cookies in that folder.
+  RealPages* real = RealPages::Get();
+  if (real && this == Engine().cookies.get()) real->UseCookieFolder(ToWide(path));
   NotifyReady(callback, "cookie_set_storage_path_done");
   return 1;
 }

@@ -27,13 +27,7 @@ std::wstring Config(const std::string& url) {
          L"\r\nistui=1\r\nWidth_0=800\r\nHeight_0=600\r\nSizeIndex_0=4\r\ntitle_0=恢复测试\r\n";
 }
 
-void Dump(const ClientRun& run) {
-  for (auto& e : run.Trace()) {
-    std::string d;
-    for (auto& [k, v] : e.fields) d += " " + k + "=" + v.substr(0, 80);
-    printf("%.0f %lu %s%s\n", e.ms, e.pid, e.event.c_str(), d.c_str());
-  }
-}
+void Dump(const ClientRun& run) { e2e::PrintTrace(run); }
 
 bool IsDataPage(const TraceEvent& e) { return e.Get("url").rfind("data:text/html", 0) == 0; }
 

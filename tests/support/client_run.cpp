@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -164,6 +165,14 @@ HWND ClientRun::BrowserWindow() const {
 bool ClientRun::DialogVisible() const {
   HWND d = FindWindows().dialog;
   return d && IsWindowVisible(d);
+}
+
+void PrintTrace(const ClientRun& run, size_t width) {
+  for (auto& e : run.Trace()) {
+    std::string d;
+    for (auto& [k, v] : e.fields) d += " " + k + "=" + v.substr(0, width);
+    printf("%.0f %lu %s%s\n", e.ms, e.pid, e.event.c_str(), d.c_str());
+  }
 }
 
 void ExpectNoFaults(const ClientRun& run) { tracefile::ExpectNoFaults(run.TraceFile()); }

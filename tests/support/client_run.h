@@ -102,6 +102,9 @@ class ClientRun {
   DWORD exit_code_ = 0xFFFFFFFF;
 };
 
+// Prints the run's trace to the test's output, each value cut at `width` characters (a look at a failed run).
+void PrintTrace(const ClientRun& run, size_t width = 80);
+
 // No engine rule broken anywhere in the run (shutdown with open browsers, wrong thread, ...).
 void ExpectNoFaults(const ClientRun& run);
 

@@ -1,0 +1,897 @@
+// The real-page backend: a browser's page is a page target of the browser process's Chromium, and what Chromium
+// reports of it becomes the engine's page events (page_events.h). Every function of Impl runs on the engine's UI
+// thread unless it says otherwise. The second translation unit of the stand-in with nlohmann/json.
+#include "standin/chromium_pages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "standin/chromium_process.h"
+#include "standin/devtools_client.h"
+#include "standin/page_events.h"
+#include "standin/text.h"
+
+namespace standin {
+
+using Json = nlohmann::json;
+
+namespace {
+
+// Chromium's network error names (net/base/net_error_list.h) that a page load meets, with their codes.
+int NetErrorCode(const std::string& name) {
+  static const std::map<std::string, int> kCodes = {
+      {"ERR_FAILED", -2}, {"ERR_ABORTED", -3}, {"ERR_INVALID_ARGUMENT", -4}, {"ERR_FILE_NOT_FOUND", -6},
+      {"ERR_TIMED_OUT", -7}, {"ERR_ACCESS_DENIED", -10}, {"ERR_BLOCKED_BY_CLIENT", -20},
+      {"ERR_NETWORK_CHANGED", -21}, {"ERR_BLOCKED_BY_RESPONSE", -27}, {"ERR_CONNECTION_CLOSED", -100},
+      {"ERR_CONNECTION_RESET", -101}, {"ERR_CONNECTION_REFUSED", -102}, {"ERR_CONNECTION_ABORTED", -103},
+      {"ERR_CONNECTION_FAILED", -104}, {"ERR_NAME_NOT_RESOLVED", -105}, {"ERR_INTERNET_DISCONNECTED", -106},
+      {"ERR_SSL_PROTOCOL_ERROR", -107}, {"ERR_ADDRESS_INVALID", -108}, {"ERR_ADDRESS_UNREACHABLE", -109},
+      {"ERR_SSL_VERSION_OR_CIPHER_MISMATCH", -113}, {"ERR_CONNECTION_TIMED_OUT", -118},
+      {"ERR_NAME_RESOLUTION_FAILED", -137}, {"ERR_CERT_COMMON_NAME_INVALID", -200}, {"ERR_CERT_DATE_INVALID", -201},
+      {"ERR_CERT_AUTHORITY_INVALID", -202}, {"ERR_CERT_CONTAINS_ERRORS", -203}, {"ERR_CERT_REVOKED", -206},
+      {"ERR_CERT_INVALID", -207}, {"ERR_CERT_WEAK_SIGNATURE_ALGORITHM", -208}, {"ERR_CERT_NON_UNIQUE_NAME", -210},
+      {"ERR_CERT_WEAK_KEY", -211}, {"ERR_CERT_VALIDITY_TOO_LONG", -213}, {"ERR_INVALID_URL", -300},
+      {"ERR_DISALLOWED_URL_SCHEME", -301}, {"ERR_UNKNOWN_URL_SCHEME", -302}, {"ERR_TOO_MANY_REDIRECTS", -310},
+      {"ERR_UNSAFE_REDIRECT", -311}, {"ERR_UNSAFE_PORT", -312}, {"ERR_INVALID_RESPONSE", -320},
+      {"ERR_INVALID_CHUNKED_ENCODING", -321}, {"ERR_EMPTY_RESPONSE", -324}, {"ERR_RESPONSE_HEADERS_TOO_BIG", -325},
+      {"ERR_CONTENT_LENGTH_MISMATCH", -354}, {"ERR_INCOMPLETE_CHUNKED_ENCODING", -355},
+      {"ERR_INVALID_HTTP_RESPONSE", -370}, {"ERR_HTTP_RESPONSE_CODE_FAILURE", -379}, {"ERR_CACHE_MISS", -400},
+      {"ERR_INSECURE_RESPONSE", -501}};
+  auto it = kCodes.find(name);
+  return it == kCodes.end() ? -2 : it->second;
+}
+
+// Addresses that Chromium fetches over the network, where its Fetch domain holds the request for
+// on_before_browse; the engine's other schemes (about, data, ...) load without a request.
+bool FetchedOverNetwork(const std::string& url) {
+  const std::string scheme = SchemeOf(url);
+  return scheme == "http" || scheme == "https";
+}
+
+std::string Str(const Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+struct RealPages::Impl {
+  // A navigation Chromium made a request for, by its network request id (the navigation's loader id).
+  struct Nav {
+    int64 frame = 0;
+    std::wstring url;
+    bool gesture = false;
+    bool allowed = false;  // let through on_before_browse and the request's questions
+    bool committed = false;
+    int status = 0;
+  };
+  // A frame's committed document.
+  struct FrameDoc {
+    std::string loader;
+    int status = 200;
+    bool ended = false;
+  };
+  struct WindowOpen {
+    std::wstring url;
+    int disposition = WOD_NEW_FOREGROUND_TAB;
+    bool gesture = false;
+  };
+  struct Page {
+    lzg::Ref<Browser> browser;
+    std::string target, session;
+    bool ready = false;    // its protocol domains are on and it runs
+    bool closing = false;  // Unload asked Chromium to close it
+    bool gone = false;     // the target has ended
+    bool unload_handlers = false;  // it has unload handlers: its close is a round trip
+    DWORD unload_started = 0;
+    bool crash_oom = false;
+    bool loading = false, main_loading = false;
+    std::vector<std::tuple<int64, std::wstring, bool>> queued;  // the engine's navigations before it was ready
+    std::map<std::string, int64> frames;                        // Chromium's frame id to the engine's
+    std::map<int64, FrameDoc> docs;
+    std::map<std::string, Nav> navs;
+    std::map<int64, bool> next_gesture;  // the engine's own navigation of a frame, with its gesture
+    std::deque<WindowOpen> window_opens;
+  };
+  struct Waiting {  // a page target Chromium opened that waits for its debugger
+    std::string session, opener;
+  };
+
+  std::string exe;
+  ChromiumProcess::Folders folders;
+  DevToolsClient devtools;
+  ChromiumProcess chromium;
+
+  std::mutex mu;  // guards the start's state, the cookie folder and the targets that were there before us
+  enum class State { kIdle, kStarting, kUp, kFailed } state = State::kIdle;
+  std::thread starter;
+  std::set<std::string> foreign;
+  std::atomic<bool> over{false};
+
+  // UI thread.
+  std::map<int, Page> pages;  // by browser id
+  std::map<std::string, int> by_session, by_target;
+  std::map<std::string, Waiting> waiting;   // popups and our own new targets, until they are claimed
+  int creating = 0;                         // our new targets whose answer has not come
+  bool start_timer = false;
+
+  // --- Chromium's start (any thread) ------------------------------------------------------------------
+
+  void EnsureStarted() {
+    std::lock_guard<std::mutex> l(mu);
+    if (state != State::kIdle) return;
+    state = State::kStarting;
+    starter = std::thread([this] { StartNow(); });
+  }
+
+  // The starter thread.
+  void StartNow() {
+    ChromiumProcess::Folders f;
+    {
+      std::lock_guard<std::mutex> l(mu);
+      f = folders;
+    }
+    std::string error;
+    bool ok = chromium.Start(exe, f, 30000, &error);
+    if (ok) {
+      ok = devtools.Connect(
+          chromium.Port(), chromium.BrowserPath(),
+          [this](const std::string& session, const std::string& method, const Json& params) {
+            UiThread().Post([this, session, method, params = Json(params)] {
+              if (!over) OnEvent(session, method, params);
+            });
+          },
+          [this](const std::string& why) {
+            if (!over) Fault("Chromium's DevTools connection ended: " + why);
+          },
+          &error);
+    }
+    Json targets;
+    if (ok) ok = devtools.Call("Target.getTargets", Json::object(), {}, &targets, &error);
+    if (ok) {
+      std::lock_guard<std::mutex> l(mu);
+      for (const Json& t : targets.value("targetInfos", Json::array())) foreign.insert(Str(t, "targetId"));
+    }
+    // Every new page (a popup too) waits, before any script of it runs, until we let it go.
+    if (ok) ok = devtools.Call("Target.setDiscoverTargets", {{"discover", true}}, {}, nullptr, &error);
+    if (ok)
+      ok = devtools.Call("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
+                         {}, nullptr, &error);
+    Trace("chromium_start").Add("exe", exe).Add("port", static_cast<int>(chromium.Port())).Add("result", ok)
+        .Add("error", error).Add("cookies", f.cookies);
+    if (!ok) Fault("Chromium did not start: " + error);
+    {
+      std::lock_guard<std::mutex> l(mu);
+      state = ok ? State::kUp : State::kFailed;
+    }
+    if (ok) UiThread().Post([this] {
+      if (!over) OnUp();
+    });
+  }
+
+  bool Up() {
+    std::lock_guard<std::mutex> l(mu);
+    return state == State::kUp;
+  }
+
+  void OnUp() {
+    for (auto& [id, page] : pages)
+      if (page.target.empty() && page.browser->core().page_target.empty()) CreateTarget(page);
+  }
+
+  // --- Targets and sessions ----------------------------------------------------------------------------
+
+  Page* PageOf(int id) {
+    auto it = pages.find(id);
+    return it == pages.end() ? nullptr : &it->second;
+  }
+  Page* BySession(const std::string& session) {
+    auto it = by_session.find(session);
+    return it == by_session.end() ? nullptr : PageOf(it->second);
+  }
+  Page* ByTarget(const std::string& target) {
+    auto it = by_target.find(target);
+    return it == by_target.end() ? nullptr : PageOf(it->second);
+  }
+
+  void Send(const std::string& method, const Json& params, const std::string& session,
+            std::function<void(const Json* result, const std::string& error)> then = {}) {
+    if (!then) {
+      devtools.Send(method, params, session);
+      return;
+    }
+    devtools.Send(method, params, session, [this, then](const Json* r, const std::string& e) {
+      Json copy = r ? *r : Json();
+      const bool ok = r != nullptr;
+      UiThread().Post([this, then, copy, ok, e] {
+        if (!over) then(ok ? &copy : nullptr, e);
+      });
+    });
+  }
+
+  void CreateTarget(Page& page) {
+    BrowserCore& c = page.browser->core();
+    Json params = {{"url", "about:blank"}};
+    if (c.width > 0 && c.height > 0 && c.width != static_cast<int>(CW_USEDEFAULT)) {
+      params["width"] = c.width;
+      params["height"] = c.height;
+    }
+    const int id = c.id;
+    page.target = "?";  // asked for
+    ++creating;
+    Send("Target.createTarget", params, {}, [this, id](const Json* r, const std::string& error) {
+      --creating;
+      Page* p = PageOf(id);
+      if (!r) {
+        Fault("Chromium made no page for browser " + std::to_string(id) + ": " + error);
+        return;
+      }
+      const std::string target = Str(*r, "targetId");
+      if (!p) {
+        Send("Target.closeTarget", {{"targetId", target}}, {});
+        return;
+      }
+      p->target = target;
+      by_target[target] = id;
+      auto w = waiting.find(target);
+      if (w != waiting.end()) {
+        const std::string session = w->second.session;
+        waiting.erase(w);
+        Bind(*p, session);
+      }
+    });
+  }
+
+  // The protocol domains a page's events come from; `then` once Chromium has them all on.
+  void EnableDomains(const std::string& session, std::function<void()> then) {
+    Send("Page.enable", Json::object(), session);
+    Send("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session);
+    Send("Network.enable", Json::object(), session);
+    // Documents only: on_before_browse is asked for navigations, before their request leaves.
+    Send("Fetch.enable",
+         {{"patterns", Json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}},
+         session);
+    // Frames of other sites in processes of their own come as targets of their own, waiting like pages.
+    Send("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}}, session,
+         [then](const Json*, const std::string&) { then(); });
+  }
+
+  // Runs a script of a page command in the page; a script that fails is a malformed command.
+  void Evaluate(Page& page, const std::string& script, bool gesture) {
+    Send("Runtime.evaluate", {{"expression", script}, {"userGesture", gesture}}, page.session,
+         [script](const Json* r, const std::string& error) {
+           if (!r || r->contains("exceptionDetails"))
+             Fault("page command script failed: " + script + " " + (r ? r->dump() : error));
+         });
+  }
+
+  void Run(const std::string& session) { Send("Runtime.runIfWaitingForDebugger", Json::object(), session); }
+
+  // A page's session is known: its domains go on, then it runs and the engine's navigations go ahead.
+  void Bind(Page& page, const std::string& session) {
+    BrowserCore& c = page.browser->core();
+    page.session = session;
+    by_session[session] = c.id;
+    page.frames[page.target] = c.main_id;
+    const int id = c.id;
+    EnableDomains(session, [this, id] {
+      Page* p = PageOf(id);
+      if (!p) return;
+      BrowserCore& core = p->browser->core();
+      // The page is laid out at its window's size.
+      RECT rc{};
+      if (HWND h = core.hwnd.load(); h && GetClientRect(h, &rc) && rc.right > 0 && rc.bottom > 0)
+        Send("Emulation.setDeviceMetricsOverride",
+             {{"width", rc.right}, {"height", rc.bottom}, {"deviceScaleFactor", 1}, {"mobile", false}}, p->session);
+      Run(p->session);
+      p->ready = true;
+      // A new browser loads its first address; a popup's page already goes to its own.
+      if (core.page_target.empty()) Go(*p, core.main_id, core.first_url, false);
+      auto queued = std::move(p->queued);
+      for (auto& [frame, url, gesture] : queued) Go(*p, frame, url, gesture);
+    });
+  }
+
+  void OnAttached(const std::string& parent_session, const Json& params) {
+    const std::string session = Str(params, "sessionId");
+    const Json info = params.value("targetInfo", Json::object());
+    const std::string target = Str(info, "targetId"), type = Str(info, "type"), opener = Str(info, "openerId");
+    bool foreign_target = false;
+    {
+      std::lock_guard<std::mutex> l(mu);
+      foreign_target = foreign.count(target) != 0;
+    }
+    if (type == "iframe") {
+      // A frame of another site: its events belong to its page's browser.
+      if (Page* p = BySession(parent_session)) {
+        by_session[session] = p->browser->Id();
+        EnableDomains(session, [this, session] { Run(session); });
+      } else {
+        Run(session);
+      }
+      return;
+    }
+    if (type != "page" || foreign_target) {
+      Run(session);
+      return;
+    }
+    // A page may come twice, from the browser's auto-attach and from its opener's: the first session is the one.
+    if (waiting.count(target)) return;
+    if (Page* p = ByTarget(target)) {
+      if (p->session.empty()) Bind(*p, session);
+      return;
+    }
+    // A window opened with "noopener" (a target=_blank link) names no opener: it is the page's that announced it.
+    std::string from = opener;
+    if (from.empty())
+      for (auto& [id, p] : pages)
+        if (!p.window_opens.empty() && !p.target.empty()) from = p.target;
+    if (from.empty() && !creating) {
+      // Nobody's: the tab Chromium opens at its start.
+      Send("Target.closeTarget", {{"targetId", target}}, {});
+      return;
+    }
+    waiting[target] = Waiting{session, from};
+    if (!from.empty() && ByTarget(from)) {
+      // A popup: its domains go on now, and it waits while its opener's browser asks the client.
+      EnableDomains(session, [] {});
+      OfferPopups(from);
+    }
+  }
+
+  // The opener's page said what it opens (Page.windowOpen) and Chromium made the page: the client decides.
+  void OfferPopups(const std::string& opener_target) {
+    Page* opener = ByTarget(opener_target);
+    if (!opener) return;
+    for (auto it = waiting.begin(); it != waiting.end() && !opener->window_opens.empty();) {
+      if (it->second.opener != opener_target) {
+        ++it;
+        continue;
+      }
+      const std::string target = it->first;
+      const WindowOpen wo = opener->window_opens.front();
+      opener->window_opens.pop_front();
+      const int opener_id = opener->browser->Id();
+      lzg::Ref<Browser> b = opener->browser;
+      // Creating the popup browser attaches it (Attach), which takes its waiting page.
+      const std::string session = it->second.session;
+      if (!PageOpenPopup(b.get(), wo.disposition, wo.gesture, wo.url, target)) {
+        // Refused: the page goes unseen. Its opener's script waits inside window.open until the new page runs,
+        // so it runs, and closes at once: its first request stays held (Fetch) and no script of it runs.
+        waiting.erase(target);
+        Run(session);
+        Send("Target.closeTarget", {{"targetId", target}}, {});
+      }
+      opener = PageOf(opener_id);
+      if (!opener) return;
+      it = waiting.begin();
+    }
+  }
+
+  // --- What the engine asks ----------------------------------------------------------------------------
+
+  void Go(Page& page, int64 frame, const std::wstring& url, bool gesture) {
+    Browser* b = page.browser.get();
+    const std::string url8 = ToUtf8(url);
+    if (!EngineHandlesScheme(url8)) {
+      if (!PageBeforeBrowse(b, frame, url, gesture, false)) PageHandToOtherProgram(b, frame, url);
+      return;
+    }
+    Json params = {{"url", url8}};
+    for (const auto& [cdp, id] : page.frames)
+      if (id == frame && frame != b->core().main_id) params["frameId"] = cdp;
+    if (FetchedOverNetwork(url8)) {
+      // Chromium holds the request: on_before_browse comes from there.
+      page.next_gesture[frame] = gesture;
+    } else {
+      if (PageBeforeBrowse(b, frame, url, gesture, false)) return;
+      PageSwitchRenderer(b, frame, url);
+    }
+    Send("Page.navigate", params, page.session);
+  }
+
+  // --- Chromium's events -------------------------------------------------------------------------------
+
+  void OnEvent(const std::string& session, const std::string& method, const Json& params) {
+    // The pages' comings and goings and their documents' steps, for a look at a run.
+    const std::string step = method == "Page.lifecycleEvent" ? Str(params, "name") : std::string();
+    const bool load = step == "load" || step == "init" || step == "commit";
+    if ((method.rfind("Target.", 0) == 0 && method != "Target.targetInfoChanged") || method == "Page.windowOpen" ||
+        method == "Page.frameNavigated" || method == "Network.loadingFailed" || load) {
+      const Json& frame = params.value("frame", params);
+      Trace("chromium_event").Add("method", method).Add("session", session)
+          .Add("target", Str(params.value("targetInfo", params), "targetId"))
+          .Add("opener", Str(params.value("targetInfo", Json::object()), "openerId"))
+          .Add("frame", Str(frame, method == "Page.frameNavigated" ? "id" : "frameId"))
+          .Add("loader", Str(frame, "loaderId")).Add("url", Str(frame, "url")).Add("error", Str(params, "errorText"))
+          .Add("step", step).Add("request", Str(params, "requestId"));
+    }
+    if (method == "Target.attachedToTarget") return OnAttached(session, params);
+    if (method == "Target.targetDestroyed") return OnTargetGone(Str(params, "targetId"));
+    if (method == "Target.targetCrashed") return OnCrashed(Str(params, "targetId"), Str(params, "status"));
+    Page* page = BySession(session);
+    if (!page) return;
+    if (method == "Fetch.requestPaused") return OnRequest(*page, params);
+    if (method == "Network.requestWillBeSent") {
+      if (Str(params, "type") != "Document") return;
+      Nav& n = page->navs[Str(params, "requestId")];
+      n.gesture = params.value("hasUserGesture", false);
+      return;
+    }
+    if (method == "Network.responseReceived") {
+      auto it = page->navs.find(Str(params, "requestId"));
+      if (it != page->navs.end()) it->second.status = params.value("response", Json::object()).value("status", 0);
+      return;
+    }
+    if (method == "Network.loadingFailed") return OnFailed(*page, params);
+    if (method == "Page.frameAttached") {
+      FrameId(*page, Str(params, "frameId"));
+      return;
+    }
+    if (method == "Page.frameDetached") {
+      if (Str(params, "reason") == "swap") return;  // the frame goes on in another process
+      return ForgetFrame(*page, Str(params, "frameId"));
+    }
+    if (method == "Page.frameNavigated") return OnCommit(*page, params.value("frame", Json::object()));
+    if (method == "Page.lifecycleEvent") {
+      const std::string name = Str(params, "name");
+      OnDocumentStarted(*page, Str(params, "frameId"), Str(params, "loaderId"));
+      if (name == "load") OnLoaded(*page, Str(params, "frameId"), Str(params, "loaderId"));
+      return;
+    }
+    if (method == "Page.frameRequestedNavigation") return OnRequested(*page, params);
+    if (method == "Page.windowOpen") {
+      WindowOpen wo;
+      wo.url = Utf8ToWide(Str(params, "url"));
+      wo.gesture = params.value("userGesture", false);
+      // A window with its toolbars is a tab to the engine; one that asks for fewer (a size, "popup") a popup.
+      bool menubar = false, toolbar = false;
+      for (const Json& f : params.value("windowFeatures", Json::array())) {
+        menubar = menubar || (f.is_string() && f.get<std::string>() == "menubar");
+        toolbar = toolbar || (f.is_string() && f.get<std::string>() == "toolbar");
+      }
+      wo.disposition = menubar && toolbar ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_POPUP;
+      page->window_opens.push_back(wo);
+      return OfferPopups(page->target);
+    }
+    if (method == "Page.javascriptDialogOpening") {
+      // Without a dialog handler the engine answers for the user: leave the page, dismiss the message.
+      Send("Page.handleJavaScriptDialog", {{"accept", true}}, session);
+      return;
+    }
+  }
+
+  // The engine's frame of a Chromium frame, made on first sight.
+  int64 FrameId(Page& page, const std::string& cdp) {
+    auto it = page.frames.find(cdp);
+    if (it != page.frames.end()) return it->second;
+    BrowserCore& c = page.browser->core();
+    FrameData f;
+    {
+      std::lock_guard<std::mutex> l(c.mu);
+      f.id = (static_cast<int64>(c.id) << 32) | c.next_frame++;
+      // The engine names a frame without a name by its place, as the 74 engine does.
+      f.name = L"<!--framePath //<!--frame" + std::to_wstring(c.frames.size() - 1) + L"-->-->";
+      c.frames.push_back(f);
+    }
+    page.frames[cdp] = f.id;
+    return f.id;
+  }
+
+  void ForgetFrame(Page& page, const std::string& cdp) {
+    auto it = page.frames.find(cdp);
+    if (it == page.frames.end() || it->second == page.browser->core().main_id) return;
+    const int64 id = it->second;
+    page.frames.erase(it);
+    page.docs.erase(id);
+    BrowserCore& c = page.browser->core();
+    std::lock_guard<std::mutex> l(c.mu);
+    for (auto f = c.frames.begin(); f != c.frames.end(); ++f)
+      if (f->id == id) {
+        c.frames.erase(f);
+        break;
+      }
+  }
+
+  // Chromium holds a document's request: on_before_browse, the request's questions, then on or off it goes.
+  void OnRequest(Page& page, const Json& params) {
+    Browser* b = page.browser.get();
+    const std::string request = Str(params, "requestId"), network = Str(params, "networkId");
+    const int64 frame = FrameId(page, Str(params, "frameId"));
+    const std::wstring url = Utf8ToWide(Str(params.value("request", Json::object()), "url"));
+    const bool redirect = params.contains("redirectedRequestId");
+    Nav& n = page.navs[network];
+    n.frame = frame;
+    n.url = url;
+    if (!redirect) {
+      auto g = page.next_gesture.find(frame);
+      if (g != page.next_gesture.end()) {
+        n.gesture = n.gesture || g->second;
+        page.next_gesture.erase(g);
+      }
+    }
+    const std::string session = page.session;
+    if (PageBeforeBrowse(b, frame, url, n.gesture, redirect)) {
+      n.allowed = false;
+      Send("Fetch.failRequest", {{"requestId", request}, {"errorReason", "Aborted"}}, session);
+      return;
+    }
+    PageSwitchRenderer(b, frame, url);
+    auto self = b->Self_();
+    const int id = b->Id();
+    IoThread().Post([this, self, frame, url, request, network, session, id] {
+      const bool allowed = PageResourcePhase(self.get(), frame, url);
+      UiThread().Post([this, self, frame, url, request, network, session, id, allowed] {
+        if (over) return;
+        Page* p = PageOf(id);
+        if (!allowed) {
+          Send("Fetch.failRequest", {{"requestId", request}, {"errorReason", "Aborted"}}, session);
+          PageLoadError(self.get(), frame, url, ERR_ABORTED);
+          if (p) p->navs[network].allowed = false;
+          return;
+        }
+        if (p) p->navs[network].allowed = true;
+        Send("Fetch.continueRequest", {{"requestId", request}}, session);
+      });
+    });
+  }
+
+  void SetLoading(Page& page, bool loading) {
+    if (page.loading == loading) return;
+    page.loading = loading;
+    PageLoadingState(page.browser.get(), loading ? 1 : 0);
+  }
+
+  // A document of one of our navigations began in its frame. Chromium does not always report a main frame's
+  // commit (Page.frameNavigated, and its first lifecycle steps) when the page changes process on the way; any
+  // lifecycle step of the document then stands for the commit, the navigation's address being known.
+  void OnDocumentStarted(Page& page, const std::string& cdp, const std::string& loader) {
+    auto nav = page.navs.find(loader);
+    if (nav == page.navs.end() || !nav->second.allowed || nav->second.committed) return;
+    Json frame = {{"id", cdp}, {"loaderId", loader}, {"url", ToUtf8(nav->second.url)}};
+    OnCommit(page, frame);
+  }
+
+  // A frame committed a document: its load starts (the engine's error document after a failure does not).
+  void OnCommit(Page& page, const Json& frame) {
+    Browser* b = page.browser.get();
+    BrowserCore& c = b->core();
+    const int64 id = FrameId(page, Str(frame, "id"));
+    const std::string url = Str(frame, "url"), loader = Str(frame, "loaderId"), name = Str(frame, "name");
+    const bool main = id == c.main_id;
+    if (url == kErrorDocumentUrl) {
+      page.docs.erase(id);
+      return;
+    }
+    if (auto d = page.docs.find(id); d != page.docs.end() && d->second.loader == loader) {
+      // Its start was seen already: the frame's name and final address only.
+      std::lock_guard<std::mutex> l(c.mu);
+      for (auto& f : c.frames)
+        if (f.id == id) {
+          f.url = Utf8ToWide(url);
+          if (!main && !name.empty()) f.name = Utf8ToWide(name);
+        }
+      return;
+    }
+    auto nav = page.navs.find(loader);
+    int status = 200;
+    if (nav != page.navs.end()) {
+      nav->second.committed = true;
+      if (nav->second.status) status = nav->second.status;
+    }
+    {
+      std::lock_guard<std::mutex> l(c.mu);
+      if (main) {
+        c.load_error = 0;
+        c.failed_url.clear();
+        c.history++;
+        // The new document's frames come anew.
+        c.frames.resize(1);
+      }
+      for (auto& f : c.frames)
+        if (f.id == id) {
+          f.url = Utf8ToWide(url);
+          if (!main && !name.empty()) f.name = Utf8ToWide(name);
+        }
+    }
+    if (main) {
+      for (auto it = page.frames.begin(); it != page.frames.end();)
+        it = it->second == c.main_id ? std::next(it) : page.frames.erase(it);
+      page.docs.clear();
+      page.main_loading = true;
+    }
+    page.docs[id] = FrameDoc{loader, status, false};
+    SetLoading(page, true);
+    PageLoadStart(b, id);
+    if (HWND h = c.hwnd.load()) InvalidateRect(h, nullptr, TRUE);
+  }
+
+  void OnLoaded(Page& page, const std::string& cdp, const std::string& loader) {
+    auto f = page.frames.find(cdp);
+    if (f == page.frames.end()) return;
+    auto d = page.docs.find(f->second);
+    if (d == page.docs.end() || d->second.loader != loader || d->second.ended) return;
+    d->second.ended = true;
+    const bool main = f->second == page.browser->core().main_id;
+    PageLoadEnd(page.browser.get(), f->second, d->second.status);
+    if (main) page.main_loading = false;
+    if (!page.main_loading) SetLoading(page, false);
+  }
+
+  // A request failed. Its type says nothing here (a document cut off after its headers may come as "Other"):
+  // only the navigations' requests are the engine's business.
+  void OnFailed(Page& page, const Json& params) {
+    auto it = page.navs.find(Str(params, "requestId"));
+    // Not a navigation the client let through: one it cancelled, or another program's address.
+    if (it == page.navs.end() || !it->second.allowed) return;
+    const Nav n = it->second;
+    page.navs.erase(it);
+    Browser* b = page.browser.get();
+    BrowserCore& c = b->core();
+    std::string text = Str(params, "errorText");
+    if (text.rfind("net::", 0) == 0) text.erase(0, 5);
+    const int code = NetErrorCode(text);
+    const bool main = n.frame == c.main_id;
+    if (code == ERR_ABORTED && !n.committed) {
+      // Replaced by another navigation or stopped: an aborted load, and nothing else.
+      PageLoadError(b, n.frame, n.url, ERR_ABORTED);
+      return;
+    }
+    if (code <= -200 && code > -300 && !n.committed) {
+      // A certificate error: the 74 engine asks the request handler's on_certificate_error for the main frame
+      // (a sub-frame's is cancelled without a question); unbound or answered 0, it cancels the request, and the
+      // client hears of an aborted load only, and no error document.
+      Trace("certificate_error").Add("id", c.id).Add("frame", PageFrameLabel(b, n.frame)).Add("url", n.url)
+          .Add("error", code).Add("text", text);
+      if (main && PageCertificateAccepted(b, n.url, code))
+        Fault("a bad certificate let through on a real page: Chromium has already refused it");
+      PageLoadError(b, n.frame, n.url, ERR_ABORTED);
+      return;
+    }
+    if (!n.committed) {
+      // Before anything arrived: the error, then the engine's error document's load end.
+      if (main || !page.main_loading) {
+        SetLoading(page, false);
+        page.main_loading = main ? false : page.main_loading;
+        page.loading = false;
+        PageFailBeforeCommit(b, n.frame, n.url, code, text);
+      } else {
+        {
+          std::lock_guard<std::mutex> l(c.mu);
+          for (auto& f : c.frames)
+            if (f.id == n.frame) f.url = Utf8ToWide(kErrorDocumentUrl);
+        }
+        PageLoadError(b, n.frame, n.url, code, text);
+        PageLoadEnd(b, n.frame, 0);
+      }
+      if (main) page.docs.clear();
+      return;
+    }
+    // After the document committed: the error, and the load end with the error as its status.
+    auto d = page.docs.find(n.frame);
+    if (d != page.docs.end()) d->second.ended = true;
+    if (main) {
+      std::lock_guard<std::mutex> l(c.mu);
+      c.load_error = code;
+      c.failed_url = n.url;
+    }
+    PageLoadError(b, n.frame, n.url, code, text);
+    PageLoadEnd(b, n.frame, code);
+    if (main) page.main_loading = false;
+    if (!page.main_loading) SetLoading(page, false);
+    if (HWND h = c.hwnd.load()) InvalidateRect(h, nullptr, TRUE);
+  }
+
+  // The page asks to go somewhere: an address of another program makes no request, so it is handled here.
+  void OnRequested(Page& page, const Json& params) {
+    const std::string url = Str(params, "url");
+    if (EngineHandlesScheme(url)) return;
+    Browser* b = page.browser.get();
+    const int64 frame = FrameId(page, Str(params, "frameId"));
+    const std::wstring wurl = Utf8ToWide(url);
+    const bool gesture = Str(params, "reason") == "anchorClick";
+    if (!PageBeforeBrowse(b, frame, wurl, gesture, false)) PageHandToOtherProgram(b, frame, wurl);
+  }
+
+  void OnTargetGone(const std::string& target) {
+    waiting.erase(target);
+    Page* page = ByTarget(target);
+    if (!page || page->gone) return;
+    page->gone = true;
+    if (page->closing) return FinishUnload(page->browser->Id());
+    // The page closed itself (window.close): its browser closes, its unload handlers already run.
+    PageRequestClose(page->browser.get());
+  }
+
+  void OnCrashed(const std::string& target, const std::string& status) {
+    Page* page = ByTarget(target);
+    if (!page) return;
+    const bool oom = page->crash_oom || status == "oom";
+    page->crash_oom = false;
+    PageRendererCrashed(page->browser.get(), oom);
+  }
+
+  void FinishUnload(int id) {
+    Page* page = PageOf(id);
+    if (!page || !page->closing) return;
+    page->closing = false;
+    BrowserCore& c = page->browser->core();
+    if (page->unload_handlers) {
+      // The beforeunload round trip: the close's last callback comes later, on its own.
+      std::lock_guard<std::mutex> l(c.mu);
+      c.unload_delay_ms = std::max<int>(1, static_cast<int>(GetTickCount() - page->unload_started));
+    }
+    PageRequestClose(page->browser.get());
+  }
+};
+
+// --- RealPages -----------------------------------------------------------------------------------------
+
+namespace {
+std::atomic<RealPages*> g_pages{nullptr};
+}
+
+RealPages::RealPages() : impl_(new Impl) {}
+RealPages::~RealPages() = default;  // never destroyed: engine threads may still hold it
+
+RealPages* RealPages::Get() { return g_pages.load(); }
+
+void RealPages::Choose(const cef_settings_t& settings) {
+  wchar_t exe[MAX_PATH * 2];
+  const DWORD n = GetEnvironmentVariableW(L"STANDIN_CHROMIUM", exe, MAX_PATH * 2);
+  if (n == 0 || n >= MAX_PATH * 2) return;
+  static RealPages* pages = new RealPages();  // one engine start per process
+  pages->impl_->exe = ToUtf8(std::wstring(exe, n));
+  pages->impl_->folders.user_data = ToWide(&settings.user_data_path);
+  pages->impl_->folders.cache = ToWide(&settings.cache_path);
+  pages->impl_->over = false;
+  Trace("chromium_backend").Add("exe", pages->impl_->exe);
+  g_pages = pages;
+}
+
+void RealPages::ShutDown() {
+  RealPages* pages = g_pages.exchange(nullptr);
+  if (!pages) return;
+  Impl& s = *pages->impl_;
+  s.over = true;
+  if (s.starter.joinable()) s.starter.join();
+  std::string error;
+  // A clean end: Chromium writes its cookies and goes; the shell then takes back what it laid out.
+  if (s.devtools.Connected()) s.devtools.Call("Browser.close", Json::object(), {}, nullptr, &error, 5000);
+  s.devtools.Close();
+  s.chromium.Stop(15000);
+  Trace("chromium_stop");
+}
+
+void RealPages::UseCookieFolder(const std::wstring& folder) {
+  {
+    std::lock_guard<std::mutex> l(impl_->mu);
+    if (impl_->state != Impl::State::kIdle || !impl_->folders.cookies.empty()) return;
+    impl_->folders.cookies = folder;
+  }
+  impl_->EnsureStarted();
+}
+
+void RealPages::Attach(lzg::Ref<Browser> b) {
+  Impl& s = *impl_;
+  BrowserCore& c = b->core();
+  Impl::Page& page = s.pages[c.id];
+  page.browser = b;
+  if (!c.page_target.empty()) {
+    // A popup: the page its opener opened waits for it.
+    auto w = s.waiting.find(c.page_target);
+    if (w == s.waiting.end()) return;
+    page.target = c.page_target;
+    s.by_target[page.target] = c.id;
+    const std::string session = w->second.session;
+    s.waiting.erase(w);
+    s.Bind(page, session);
+    return;
+  }
+  if (s.Up()) {
+    s.CreateTarget(page);
+    return;
+  }
+  if (c.first_url != L"about:blank") {
+    s.EnsureStarted();
+  } else if (!s.start_timer) {
+    // The client may still give its cookie folder: Chromium waits for it a while.
+    s.start_timer = true;
+    UiThread().PostDelayed(3000, [&s] {
+      if (!s.over) s.EnsureStarted();
+    });
+  }
+}
+
+void RealPages::Navigate(Browser* b, int64 frame, const std::wstring& url, bool gesture) {
+  Impl& s = *impl_;
+  Impl::Page* page = s.PageOf(b->Id());
+  if (!page) return;
+  if (!page->ready) {
+    page->queued.emplace_back(frame, url, gesture);
+    if (url != L"about:blank") s.EnsureStarted();
+    return;
+  }
+  s.Go(*page, frame, url, gesture);
+}
+
+void RealPages::Unload(Browser* b) {
+  Impl& s = *impl_;
+  Impl::Page* page = s.PageOf(b->Id());
+  if (!page || !page->ready || page->gone) {
+    PageRequestClose(b);
+    return;
+  }
+  if (page->closing) return;
+  page->closing = true;
+  page->unload_started = GetTickCount();
+  const int id = b->Id();
+  // A page with unload handlers closes through its renderer, a round trip (the 74 engine's too, dialog or not);
+  // Chromium then runs them and closes the page. One that hangs there is closed anyway.
+  s.Send("Runtime.evaluate", {{"expression", "window"}}, page->session, [&s, id](const Json* r, const std::string&) {
+    Impl::Page* p = s.PageOf(id);
+    if (!p) return;
+    const std::string object = r ? Str(r->value("result", Json::object()), "objectId") : std::string();
+    auto close = [&s, id] {
+      if (Impl::Page* q = s.PageOf(id)) s.Send("Page.close", Json::object(), q->session);
+    };
+    if (object.empty()) return close();
+    s.Send("DOMDebugger.getEventListeners", {{"objectId", object}}, p->session,
+           [&s, id, close](const Json* listeners, const std::string&) {
+             if (Impl::Page* q = s.PageOf(id); q && listeners)
+               for (const Json& l : listeners->value("listeners", Json::array()))
+                 q->unload_handlers = q->unload_handlers || Str(l, "type") == "beforeunload" || Str(l, "type") == "unload";
+             close();
+           });
+  });
+  UiThread().PostDelayed(5000, [&s, id] {
+    if (!s.over) s.FinishUnload(id);
+  });
+}
+
+void RealPages::Closed(Browser* b) {
+  Impl& s = *impl_;
+  auto it = s.pages.find(b->Id());
+  if (it == s.pages.end()) return;
+  Impl::Page& page = it->second;
+  if (!page.gone && !page.target.empty() && page.target != "?")
+    s.Send("Target.closeTarget", {{"targetId", page.target}}, {});
+  s.by_target.erase(page.target);
+  for (auto i = s.by_session.begin(); i != s.by_session.end();)
+    i = i->second == b->Id() ? s.by_session.erase(i) : std::next(i);
+  s.pages.erase(it);
+}
+
+void RealPages::Crash(Browser* b, bool oom) {
+  Impl::Page* page = impl_->PageOf(b->Id());
+  if (!page || !page->ready || page->gone) return;
+  page->crash_oom = oom;
+  impl_->Send("Page.crash", Json::object(), page->session);
+}
+
+void RealPages::OpenFromPage(Browser* b, int disposition, bool gesture, const std::wstring& url) {
+  Impl::Page* page = impl_->PageOf(b->Id());
+  if (!page || !page->ready) return;
+  // The page's script opens the address, with the user's gesture when the command says so.
+  const std::string features = disposition == WOD_NEW_POPUP ? "popup" : "";
+  const std::string script =
+      "window.open(" + Json(ToUtf8(url)).dump() + ", '', " + Json(features).dump() + "); undefined";
+  impl_->Evaluate(*page, script, gesture);
+}
+
+void RealPages::Click(Browser* b, const std::string& element) {
+  Impl::Page* page = impl_->PageOf(b->Id());
+  if (!page || !page->ready) return;
+  const std::string script = "document.getElementById(" + Json(element).dump() + ").click(); undefined";
+  impl_->Evaluate(*page, script, true);
+}
+
+}  // namespace standin
