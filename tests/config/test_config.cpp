@@ -783,13 +783,7 @@ TEST_F(Config, InstancesTakeTurns) {
 TEST_F(Config, HugeSideFileGivesNoCode) {
   WriteAnsi(L"[dump]\r\nistui=1\r\ndoUrl2=http://game/?a=1\r\n");
   const std::wstring side = dir_.File(L"52lzg.dat");
-  HANDLE h = CreateFileW(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER size{};
-  size.QuadPart = 3ll << 30;
-  ASSERT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN));
-  ASSERT_TRUE(SetEndOfFile(h));
-  CloseHandle(h);
+  ASSERT_TRUE(testutil::MakeLargeFile(side, 3ll << 30));
   const size_t log_before = LogSize();
   lzg::Settings s;
   EXPECT_NO_THROW(s = Load());

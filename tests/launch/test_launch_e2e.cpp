@@ -320,13 +320,7 @@ TEST_F(Client, ReadOnlyFile) {
 // the credentials were wiped. Only its start is read: the game starts without a code.
 TEST_F(Client, HugeSideFile) {
   WriteConfig("[dump]\r\nistui=1\r\nuid=u\r\nip=00\r\ndoUrl2=http://game.example/home?a=1\r\n");
-  HANDLE side = CreateFileW(dir_.File(L"52lzg.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(side, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER size{};
-  size.QuadPart = 5ll << 30;
-  ASSERT_TRUE(SetFilePointerEx(side, size, nullptr, FILE_BEGIN));
-  ASSERT_TRUE(SetEndOfFile(side));
-  CloseHandle(side);
+  ASSERT_TRUE(testutil::MakeLargeFile(dir_.File(L"52lzg.dat"), 5ll << 30));
   Start();
   ExpectTrace();
   EXPECT_EQ(IniValue(Config(), L"uid"), L"");

@@ -148,6 +148,18 @@ class TempDir {
 };
 
 // A value of section "dump" (or `section`) read back through the platform.
+// A file of `bytes` bytes that holds nothing written (sparse where the file system can): a file of some GiB
+// made at once.
+inline bool MakeLargeFile(const std::wstring& path, long long bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  size.QuadPart = bytes;
+  const bool made = SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  CloseHandle(h);
+  return made;
+}
+
 inline std::wstring IniValue(const std::wstring& file, const std::wstring& key, const std::wstring& section = L"dump",
                              const wchar_t* def = L"<missing>") {
   wchar_t buf[4096];
