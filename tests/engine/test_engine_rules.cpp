@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -225,4 +226,24 @@ TEST(PeHeader, OffsetAndMachine) {
   EXPECT_EQ(PeMachine(pe.data(), 247), std::nullopt);
   pe[2] = 'X';
   EXPECT_EQ(PeMachine(pe.data(), pe.size()), std::nullopt);
+}
+
+// A launcher tells the reasons apart by the process's exit code alone: each reason its own code, none of them 0
+// (a player who played and left) or 3 (the runtime's abort), and words of its own in the log.
+TEST(StartFailures, EachReasonHasItsOwnExitCodeAndWords) {
+  struct Case {
+    lzg::StartFailure failure;
+    int code;
+  } cases[] = {
+      {lzg::StartFailure::kNone, 0},           {lzg::StartFailure::kMissingFiles, 10},
+      {lzg::StartFailure::kWrongVersion, 11},  {lzg::StartFailure::kWrongMachine, 12},
+      {lzg::StartFailure::kNotLoadable, 13},   {lzg::StartFailure::kMissingExport, 14},
+      {lzg::StartFailure::kInitializeFailed, 15}, {lzg::StartFailure::kOther, 16},
+  };
+  std::set<std::wstring> words;
+  for (const Case& c : cases) {
+    EXPECT_EQ(lzg::StartFailureExitCode(c.failure), c.code);
+    words.insert(lzg::StartFailureText(c.failure));
+  }
+  EXPECT_EQ(words.size(), std::size(cases));
 }
