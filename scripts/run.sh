@@ -6,6 +6,10 @@
 #   Without a display: the client runs on a virtual display, is photographed with
 #   its game window, the open resolution menu and the exit dialog, leaves through
 #   the dialog's exit button, and the pictures' paths are printed.
+#   Either way the game is the project's demo game (tools/demo), served on loopback
+#   for the run; with Chromium installed (scripts/install-deps.sh) the engine
+#   stand-in shows it as Chromium draws it and the player's mouse and keys reach
+#   it, without it the stand-in paints its own page of the address.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 interactive=0
@@ -16,13 +20,35 @@ if [ $interactive = 1 ]; then
 else
   LZG_TARGETS="${LZG_TARGETS:-lzgmin standin showcase}" lzg_build || { echo "build failed"; exit 1; }
 fi
-trap lzg_cleanup EXIT
+DEMO_PID=""
+demo_stop() {
+  if [ -n "$DEMO_PID" ]; then kill "$DEMO_PID" 2>/dev/null; wait "$DEMO_PID" 2>/dev/null; fi
+  lzg_cleanup
+}
+trap demo_stop EXIT
+# The demo game on a free loopback port, for this run only.
+demo_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$demo_port" --bind 127.0.0.1 --directory "$ROOT/tools/demo" >/dev/null 2>&1 &
+DEMO_PID=$!
+export LZG_DEMO_URL="http://127.0.0.1:$demo_port/index.html"
+for _ in $(seq 50); do
+  python3 -c "import urllib.request as u; u.urlopen('$LZG_DEMO_URL', timeout=1)" 2>/dev/null && break
+  sleep 0.1
+done
+if [ -x /usr/bin/chromium-headless-shell ]; then
+  export STANDIN_CHROMIUM=/usr/bin/chromium-headless-shell
+  echo "The demo game ($LZG_DEMO_URL) runs on a real Chromium ($STANDIN_CHROMIUM)."
+else
+  echo "No Chromium installed: the engine stand-in paints its own page of the demo game's address."
+fi
 lzg_display || exit 1
 lzg_wine_start
 
 if [ $interactive = 1 ]; then
   cd "$BUILD/bin"
   [ -f zeRoVedi.dat ] || cp "$ROOT/resources/sample/zeRoVedi.dat" zeRoVedi.dat
+  # Without arguments the demo game opens (an address as the argument opens profile 1 on it).
+  if [ $# = 0 ]; then set -- "$LZG_DEMO_URL"; fi
   wine ./lzgmin.exe "$@"
   rc=$?
   echo "lzgmin.exe ended with code $rc"
