@@ -20,21 +20,12 @@ if [ $interactive = 1 ]; then
 else
   LZG_TARGETS="${LZG_TARGETS:-lzgmin standin showcase}" lzg_build || { echo "build failed"; exit 1; }
 fi
-DEMO_PID=""
 demo_stop() {
-  if [ -n "$DEMO_PID" ]; then kill "$DEMO_PID" 2>/dev/null; wait "$DEMO_PID" 2>/dev/null; fi
+  lzg_demo_stop
   lzg_cleanup
 }
 trap demo_stop EXIT
-# The demo game on a free loopback port, for this run only.
-demo_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$demo_port" --bind 127.0.0.1 --directory "$ROOT/tools/demo" >/dev/null 2>&1 &
-DEMO_PID=$!
-export LZG_DEMO_URL="http://127.0.0.1:$demo_port/index.html"
-for _ in $(seq 50); do
-  python3 -c "import urllib.request as u; u.urlopen('$LZG_DEMO_URL', timeout=1)" 2>/dev/null && break
-  sleep 0.1
-done
+lzg_demo_start || exit 1
 if [ -x /usr/bin/chromium-headless-shell ]; then
   export STANDIN_CHROMIUM=/usr/bin/chromium-headless-shell
   echo "The demo game ($LZG_DEMO_URL) runs on a real Chromium ($STANDIN_CHROMIUM)."

@@ -912,12 +912,15 @@ LRESULT CALLBACK BrowserWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-      SetFocus(hwnd);
       if (RealPages* real = RealPages::Get(); real && c.real_page) {
+        SetFocus(hwnd);
         // A drag goes on outside the window, as in the engine's.
         SetCapture(hwnd);
         real->Mouse(b, msg, wp, lp);
+        return 0;
       }
+      if (msg != WM_LBUTTONDOWN) break;
+      SetFocus(hwnd);
       return 0;
     case WM_MOUSEMOVE: case WM_RBUTTONUP: case WM_MBUTTONUP: case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL:
       if (RealPages* real = RealPages::Get(); real && c.real_page) {

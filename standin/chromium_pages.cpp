@@ -200,6 +200,7 @@ struct RealPages::Impl {
     };
     std::deque<Key> keys;
     bool key_busy = false;
+    size_t keys_taken = 1;  // the keys the one in flight stands for
     bool keydown_prevented = false;
     bool move_busy = false;
     Json next_move;
@@ -325,7 +326,12 @@ struct RealPages::Impl {
 
   // --- The player's input ------------------------------------------------------------------------------
 
-  void NextKey(int id) {
+  static bool IsCharOf(const MSG& m, WPARAM from, WPARAM to) {
+    return (m.message == WM_CHAR || m.message == WM_SYSCHAR) && m.wParam >= from && m.wParam <= to;
+  }
+
+  // `lone`: a first half of a character whose second half did not follow goes alone.
+  void NextKey(int id, bool lone = false) {
     Page* p = PageOf(id);
     if (!p || p->key_busy || p->keys.empty()) return;
     if (!p->ready || p->gone) {
@@ -336,9 +342,27 @@ struct RealPages::Impl {
       PageKeyAnswered(b.get(), k.msg, k.modifiers, false);
       return NextKey(id);
     }
-    p->key_busy = true;
     const Page::Key k = p->keys.front();
-    Send("Input.dispatchKeyEvent", KeyParams(k.msg, k.modifiers), p->session,
+    Json params = KeyParams(k.msg, k.modifiers);
+    size_t take = 1;
+    if (IsCharOf(k.msg, 0xD800, 0xDBFF)) {
+      // A character beyond the basic plane comes as two messages: the page gets it whole.
+      if (p->keys.size() < 2 && !lone) {
+        UiThread().PostDelayed(50, [this, id] {
+          if (!over) NextKey(id, true);
+        });
+        return;
+      }
+      if (p->keys.size() >= 2 && IsCharOf(p->keys[1].msg, 0xDC00, 0xDFFF)) {
+        const wchar_t units[] = {static_cast<wchar_t>(k.msg.wParam), static_cast<wchar_t>(p->keys[1].msg.wParam)};
+        const std::string text = ToUtf8(std::wstring(units, 2));
+        params["text"] = params["unmodifiedText"] = params["key"] = text;
+        take = 2;
+      }
+    }
+    p->key_busy = true;
+    p->keys_taken = take;
+    Send("Input.dispatchKeyEvent", params, p->session,
          [this, id](const Json*, const std::string&) {
            Page* p = PageOf(id);
            if (!p) return;
@@ -351,7 +375,11 @@ struct RealPages::Impl {
     Page* p = PageOf(id);
     if (!p || p->keys.empty()) return;
     const Page::Key k = p->keys.front();
-    p->keys.pop_front();
+    std::vector<Page::Key> taken;
+    for (size_t i = 0; i < p->keys_taken && !p->keys.empty(); ++i) {
+      taken.push_back(p->keys.front());
+      p->keys.pop_front();
+    }
     p->key_busy = false;
     bool seen = false, prevented = false;
     if (r) {
@@ -370,7 +398,7 @@ struct RealPages::Impl {
       consumed = true;
     }
     lzg::Ref<Browser> b = p->browser;
-    PageKeyAnswered(b.get(), k.msg, k.modifiers, consumed);
+    for (const Page::Key& t : taken) PageKeyAnswered(b.get(), t.msg, t.modifiers, consumed);
     NextKey(id);
   }
 

@@ -358,8 +358,9 @@ TEST_F(RealPlay, ChineseTextTypedIntoAFieldArrivesAsThatText) {
   ASSERT_TRUE(Play());
   Click(kField);
   Sleep(300);
-  for (wchar_t ch : std::wstring(L"中文")) PostMessageW(browser_, WM_CHAR, ch, 1);
-  EXPECT_TRUE(Reported("field=%E4%B8%AD%E6%96%87"));
+  // One character beyond the basic plane (U+20BB7) comes as two messages, its two UTF-16 halves.
+  for (wchar_t ch : std::wstring(L"中文\U00020BB7")) PostMessageW(browser_, WM_CHAR, ch, 1);
+  EXPECT_TRUE(Reported("field=%E4%B8%AD%E6%96%87%F0%A0%AE%B7"));
   ASSERT_TRUE(ExitCleanly());
 }
 
