@@ -28,10 +28,11 @@ lzg_wine_start
 export STANDIN_CHROMIUM="$chromium"
 
 # The lamp of the demo game (#345, 160 px at the right top) is the probe of its first frame on both sides.
-native_out=$("$native" "$chromium" "$LZG_DEMO_URL" 1334 750 "$measured" 1230 104 334455)
+native_out=$("$native" "$chromium" "$LZG_DEMO_URL" 1334 750 "$measured" 1230 104 334455 "$clicks")
 echo "native:  $native_out"
-client_out=$(cd "$BUILD/bin" && wine ./bench_real_page.exe --url "$LZG_DEMO_URL" --seconds "$measured" --clicks "$clicks" | tr -d '\r')
-echo "$client_out"
+client_all=$(cd "$BUILD/bin" && wine ./bench_real_page.exe --url "$LZG_DEMO_URL" --seconds "$measured" --clicks "$clicks" | tr -d '\r')
+echo "$client_all"
+client_out=$(printf '%s\n' "$client_all" | grep '^client size=')
 field() { printf '%s\n' "$1" | tr ' ' '\n' | sed -n "s/^$2=//p" | head -n 1; }
 nf=$(field "$native_out" fps); cf=$(field "$client_out" fps)
 np=$(field "$native_out" first_paint_ms); cp=$(field "$client_out" first_frame_ms)
@@ -42,6 +43,6 @@ echo "| the demo game at 1334 x 750 | the client (game window) | native DevTools
 echo "|---|---|---|---|---|"
 echo "| frames a second on the screen / received | $cf | $nf | $(ratio "$cf" "$nf") | >= 0.9x |"
 echo "| start to the game's first frame (ms) | $cp | $np | $(ratio "$cp" "$np") | <= 1.10x |"
-echo "| a click to the first changed frame, median / p95 (ms) | $(field "$client_out" click_median_ms) / $(field "$client_out" click_p95_ms) | | | median < 50 |"
+echo "| a click to the first changed frame, median / p95 (ms) | $(field "$client_out" click_median_ms) / $(field "$client_out" click_p95_ms) | $(field "$native_out" click_median_ms) / $(field "$native_out" click_p95_ms) | | median < 50 |"
 echo "| the client's processor while the game animates | $(field "$client_out" cpu_percent) % of a core | | | |"
 echo "| the client's private memory while the game animates | $(field "$client_out" private_mib) MiB | | | |"

@@ -788,19 +788,21 @@ void RunPageCommand(lzg::Ref<Browser> b, const std::string& line) {
 // is traced (the benchmark counts them).
 void PaintedFrame(Browser* b, const std::shared_ptr<const PageFrame>& frame) {
   BrowserCore& c = b->core();
-  int n = 0;
+  int n = 0, received = 0;
   {
     std::lock_guard<std::mutex> l(c.mu);
     if (c.page_painted == frame) return;
     c.page_painted = frame;
     n = ++c.frames_painted;
+    received = c.frames_received;
   }
   static const bool every = [] {
     wchar_t v[4];
     return GetEnvironmentVariableW(L"STANDIN_TRACE_FRAMES", v, 4) == 1 && v[0] == L'1';
   }();
   if (n == 1 || every)
-    Trace("page_frame_painted").Add("id", c.id).Add("n", n).Add("width", frame->width).Add("height", frame->height)
+    Trace("page_frame_painted").Add("id", c.id).Add("n", n).Add("received", received).Add("width", frame->width)
+        .Add("height", frame->height)
         .Add("waited_ms", static_cast<int>(GetTickCount() - frame->arrived));
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -222,6 +223,14 @@ struct RealPages::Impl {
   std::set<std::string> foreign;
   std::atomic<bool> over{false};
 
+  // The screencast's frames on their way from the protocol's thread to the decoder's: the latest of each page.
+  std::mutex decode_mu;
+  std::condition_variable decode_ready;
+  std::map<std::string, std::string> to_decode;
+  bool decode_stop = false;
+  std::thread decoder;
+  std::atomic<int> frames_received{0};  // every page's, for the trace of a painted frame
+
   // UI thread.
   std::map<int, Page> pages;  // by browser id
   std::map<std::string, int> by_session, by_target;
@@ -286,23 +295,60 @@ struct RealPages::Impl {
   }
 
   // The protocol's thread. A frame of a page's screencast: acknowledged at once (Chromium sends the next one only
-  // then), decoded here, and painted by the browser window on the UI thread.
+  // then, so the acknowledgement must not wait for the decoding), decoded on the decoder's thread, and painted by
+  // the browser window on the UI thread. A frame the decoder has not taken yet is replaced by a newer one.
   void OnScreencastFrame(const std::string& session, const Json& params) {
     if (over) return;
     devtools.Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}}, session);
-    auto frame = DecodePageFrame(Str(params, "data"));
-    if (!frame) return;
-    UiThread().Post([this, session, frame] {
-      if (over) return;
-      Page* p = BySession(session);
-      if (!p || p->session != session) return;
-      BrowserCore& c = p->browser->core();
-      {
-        std::lock_guard<std::mutex> l(c.mu);
-        c.page_frame = frame;
-      }
-      if (HWND h = c.hwnd.load()) InvalidateRect(h, nullptr, FALSE);
-    });
+    frames_received++;
+    {
+      std::lock_guard<std::mutex> l(decode_mu);
+      if (!decoder.joinable()) decoder = std::thread([this] { DecodeFrames(); });
+      to_decode[session] = Str(params, "data");
+    }
+    decode_ready.notify_one();
+  }
+
+  // The decoder's thread, until the backend shuts down.
+  void DecodeFrames() {
+    std::unique_lock<std::mutex> l(decode_mu);
+    for (;;) {
+      decode_ready.wait(l, [this] { return decode_stop || !to_decode.empty(); });
+      if (decode_stop) return;
+      auto next = to_decode.begin();
+      const std::string session = next->first;
+      const std::string data = std::move(next->second);
+      to_decode.erase(next);
+      l.unlock();
+      auto frame = DecodePageFrame(data);
+      if (frame) UiThread().Post([this, session, frame] { ShowFrame(session, frame); });
+      l.lock();
+    }
+  }
+
+  void ShowFrame(const std::string& session, const std::shared_ptr<const PageFrame>& frame) {
+    if (over) return;
+    Page* p = BySession(session);
+    if (!p || p->session != session) return;
+    BrowserCore& c = p->browser->core();
+    {
+      std::lock_guard<std::mutex> l(c.mu);
+      c.page_frame = frame;
+      c.frames_received = frames_received;
+    }
+    if (HWND h = c.hwnd.load()) InvalidateRect(h, nullptr, FALSE);
+  }
+
+  void StopDecoder() {
+    {
+      std::lock_guard<std::mutex> l(decode_mu);
+      decode_stop = true;
+    }
+    decode_ready.notify_one();
+    if (decoder.joinable()) decoder.join();
+    decoder = std::thread();
+    to_decode.clear();
+    decode_stop = false;
   }
 
   // The page's pictures come to its window: Chromium draws a page's frames only while the page is in front and
@@ -1043,6 +1089,7 @@ void RealPages::ShutDown() {
   // A clean end: Chromium writes its cookies and goes; the shell then takes back what it laid out.
   if (s.devtools.Connected()) s.devtools.Call("Browser.close", Json::object(), {}, nullptr, &error, 5000);
   s.devtools.Close();
+  s.StopDecoder();
   s.chromium.Stop(15000);
   Trace("chromium_stop");
 }

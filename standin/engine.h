@@ -67,6 +67,7 @@ struct BrowserCore {
   std::shared_ptr<const PageFrame> page_frame;  // the page's latest picture, painted into the window
   std::shared_ptr<const PageFrame> page_painted;  // ... and the one painted last
   int frames_painted = 0;
+  int frames_received = 0;  // the engine's frames received from Chromium when the latest was shown
 };
 
 // The browser, host and frame structs handed to the client are wrappers made for

@@ -10,11 +10,13 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/support/chromium_processes.h"
 #include "tests/support/client_run.h"
 
 namespace {
@@ -51,17 +53,56 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-double CpuMs(HANDLE process) {
-  FILETIME created, ended, kernel, user;
-  if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return 0;
-  auto ms = [](FILETIME f) { return static_cast<double>((static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e4; };
-  return ms(kernel) + ms(user);
+// Wine answers nothing of another process's processor times: the client's Linux process is read from /proc
+// (through Wine's Z: drive), found by its command line, the client's path without a sub-process's "--type=".
+std::wstring ClientUnixPid(const e2e::ClientRun& run) {
+  std::string exe = testutil::ToUtf8(run.Dir() + L"lzgmin.exe");
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &fd);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::wstring found;
+  do {
+    const std::wstring name = fd.cFileName;
+    if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+    const std::string line = testutil::LinuxCommandLine(name);
+    if (line.find(exe) != std::string::npos && line.find("--type=") == std::string::npos) found = name;
+  } while (found.empty() && FindNextFileW(h, &fd));
+  FindClose(h);
+  return found;
 }
 
-// The painted frames the client's main process traced so far, and the time of the last (its own clock).
-size_t PaintedFrames(const e2e::ClientRun& run, double* last_ms) {
+// The Linux process's processor time (user and system) in ms, from /proc/<pid>/stat.
+double CpuMs(const std::wstring& unix_pid) {
+  std::string stat;
+  testutil::ReadBytes(L"Z:\\proc\\" + unix_pid + L"\\stat", stat);
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  size_t pos = close + 2;
+  while (pos < stat.size()) {
+    const size_t sp = stat.find(' ', pos);
+    fields.push_back(stat.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos));
+    if (sp == std::string::npos) break;
+    pos = sp + 1;
+  }
+  // Fields 14 and 15 of the file (utime, stime) are the 12th and 13th after the name, in ticks of 10 ms.
+  if (fields.size() < 13) return 0;
+  return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) * 10.0;
+}
+
+// The first time (the client's own clock) of an event of the main process matching `pred`; -1 when none.
+double FirstOf(const e2e::ClientRun& run, const std::string& name, const std::function<bool(const TraceEvent&)>& pred) {
+  for (auto& e : run.Events(name))
+    if (!pred || pred(e)) return e.ms;
+  return -1;
+}
+
+// The painted frames the client's main process traced so far, the time of the last (its own clock), and the
+// frames its engine had received from Chromium by then.
+size_t PaintedFrames(const e2e::ClientRun& run, double* last_ms, int* received) {
   auto painted = run.Events("page_frame_painted");
   if (last_ms) *last_ms = painted.empty() ? 0 : painted.back().ms;
+  if (received) *received = painted.empty() ? 0 : std::atoi(painted.back().Get("received").c_str());
   return painted.size();
 }
 
@@ -115,16 +156,20 @@ int main(int argc, char** argv) {
   // Frames painted while the game animates, and what the client costs meanwhile.
   Sleep(3000);
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, run.Pid());
+  const std::wstring unix_pid = ClientUnixPid(run);
   double t0 = 0, t1 = 0;
-  const size_t n0 = PaintedFrames(run, &t0);
-  const double cpu0 = CpuMs(process), wall0 = Now();
+  int r0 = 0, r1 = 0;
+  const size_t n0 = PaintedFrames(run, &t0, &r0);
+  const double cpu0 = CpuMs(unix_pid), wall0 = Now();
   Sleep(static_cast<DWORD>(seconds * 1000));
-  const size_t n1 = PaintedFrames(run, &t1);
-  const double cpu1 = CpuMs(process), wall1 = Now();
+  const size_t n1 = PaintedFrames(run, &t1, &r1);
+  const double cpu1 = CpuMs(unix_pid), wall1 = Now();
   PROCESS_MEMORY_COUNTERS_EX mem{};
   mem.cb = sizeof mem;
   GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&mem), sizeof mem);
   CloseHandle(process);
+  // Wine reports a process's commit charge as its page-file use where it leaves the private bytes 0.
+  const double private_mib = static_cast<double>(mem.PrivateUsage ? mem.PrivateUsage : mem.PagefileUsage) / 1048576.0;
   const double fps = t1 > t0 ? static_cast<double>(n1 - n0) * 1000.0 / (t1 - t0) : 0;
 
   // Clicks on the game's button (#go, 96 x 44 at 48, 96): each turns the lamp another colour.
@@ -148,11 +193,19 @@ int main(int argc, char** argv) {
     Sleep(250);
   }
 
-  std::printf("client size=%ldx%ld first_frame_ms=%.0f fps=%.1f frames=%zu seconds=%.1f cpu_percent=%.0f "
+  std::printf("client size=%ldx%ld first_frame_ms=%.0f fps=%.1f received_fps=%.1f frames=%zu seconds=%.1f cpu_percent=%.0f "
               "private_mib=%.1f click_median_ms=%.0f click_p95_ms=%.0f clicks_seen=%zu/%d\n",
-              rc.right, rc.bottom, first_frame, fps, n1 - n0, (t1 - t0) / 1000.0,
-              100.0 * (cpu1 - cpu0) / (wall1 - wall0), static_cast<double>(mem.PrivateUsage) / (1024.0 * 1024.0),
+              rc.right, rc.bottom, first_frame, fps, t1 > t0 ? (r1 - r0) * 1000.0 / (t1 - t0) : 0.0, n1 - n0,
+              (t1 - t0) / 1000.0,
+              100.0 * (cpu1 - cpu0) / (wall1 - wall0), private_mib,
               Percentile(latencies, 0.5), Percentile(latencies, 0.95), latencies.size(), clicks);
+  // Where the start's time went, on the client's own clock (ms since its process started).
+  std::printf("client phases: chromium_up_ms=%.0f browser_ms=%.0f home_committed_ms=%.0f home_loaded_ms=%.0f "
+              "first_painted_ms=%.0f\n",
+              FirstOf(run, "chromium_start", nullptr), FirstOf(run, "create_browser", nullptr),
+              FirstOf(run, "on_load_start", [&](const TraceEvent& e) { return e.Get("url") == url; }),
+              FirstOf(run, "on_load_end", [&](const TraceEvent& e) { return e.Get("url") == url; }),
+              FirstOf(run, "page_frame_painted", nullptr));
   if (!run.ExitThroughDialog()) return Fail("the client did not end through the exit dialog");
   return 0;
 }

@@ -4,12 +4,15 @@
 // emulation, takes its screencast (JPEG, quality 80, every frame acknowledged) and prints:
 //   first_paint_ms  from its own start to the first frame showing the page (a probe pixel of the page's colour)
 //   fps             frames received a second over the measured seconds, after a warm-up
+//   click_ms        a click on the game's button (96, 118) to the first frame with the probe pixel changed (the
+//                   lamp it lights), median and 95th percentile of <clicks>
 // Built natively by the benchmark's script: g++ -std=c++20 with the stand-in's protocol client and libjpeg.
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -76,8 +79,9 @@ std::string Base64Decode(const std::string& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 9) {
-    std::fprintf(stderr, "usage: %s <chromium> <url> <width> <height> <seconds> <probe x> <probe y> <rrggbb>\n", argv[0]);
+  if (argc < 10) {
+    std::fprintf(stderr, "usage: %s <chromium> <url> <width> <height> <seconds> <probe x> <probe y> <rrggbb> <clicks>\n",
+                 argv[0]);
     return 2;
   }
   const auto start = Clock::now();
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
   const double seconds = std::atof(argv[5]);
   const int probe_x = std::atoi(argv[6]), probe_y = std::atoi(argv[7]);
   const long colour = std::strtol(argv[8], nullptr, 16);
+  const int clicks = std::atoi(argv[9]);
   const int want[3] = {static_cast<int>(colour >> 16) & 255, static_cast<int>(colour >> 8) & 255,
                        static_cast<int>(colour) & 255};
 
@@ -132,6 +137,8 @@ int main(int argc, char** argv) {
   std::condition_variable changed;
   double first_paint = -1;
   std::vector<double> frame_times;
+  int probe[3] = {-1, -1, -1};  // the probe pixel of the latest frame
+  size_t probes = 0;
   std::string session;
   std::string error;
   const bool connected = client.Connect(
@@ -140,12 +147,15 @@ int main(int argc, char** argv) {
         if (method != "Page.screencastFrame") return;
         client.Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}}, s);
         const double now = MsSince(start);
+        int rgb[3];
+        const bool decoded = PixelOf(Base64Decode(params.value("data", "")), probe_x, probe_y, rgb);
         std::lock_guard<std::mutex> l(mu);
         frame_times.push_back(now);
-        if (first_paint < 0) {
-          int rgb[3];
-          if (PixelOf(Base64Decode(params.value("data", "")), probe_x, probe_y, rgb) && std::abs(rgb[0] - want[0]) < 16 &&
-              std::abs(rgb[1] - want[1]) < 16 && std::abs(rgb[2] - want[2]) < 16)
+        if (decoded) {
+          std::copy(rgb, rgb + 3, probe);
+          ++probes;
+          if (first_paint < 0 && std::abs(rgb[0] - want[0]) < 16 && std::abs(rgb[1] - want[1]) < 16 &&
+              std::abs(rgb[2] - want[2]) < 16)
             first_paint = now;
         }
         changed.notify_all();
@@ -187,9 +197,34 @@ int main(int argc, char** argv) {
     std::lock_guard<std::mutex> l(mu);
     for (double t : frame_times) frames += t >= from && t < to;
   }
+  // Clicks on the game's button, each to the first frame whose lamp has changed.
+  std::vector<double> latencies;
+  for (int i = 0; i < clicks; ++i) {
+    int before[3];
+    {
+      std::lock_guard<std::mutex> l(mu);
+      std::copy(probe, probe + 3, before);
+    }
+    const double at = MsSince(start);
+    for (const char* type : {"mousePressed", "mouseReleased"})
+      client.Send("Input.dispatchMouseEvent",
+                  {{"type", type}, {"x", 96}, {"y", 118}, {"button", "left"}, {"buttons", 1}, {"clickCount", 1}}, session);
+    std::unique_lock<std::mutex> l(mu);
+    if (changed.wait_for(l, std::chrono::seconds(3), [&] {
+          return std::abs(probe[0] - before[0]) + std::abs(probe[1] - before[1]) + std::abs(probe[2] - before[2]) > 48;
+        }))
+      latencies.push_back(MsSince(start) - at);
+    l.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  std::sort(latencies.begin(), latencies.end());
+  auto pct = [&](double p) {
+    return latencies.empty() ? -1.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * (latencies.size() - 1) + 0.5))];
+  };
   client.Close();
   stop();
-  std::printf("first_paint_ms=%.0f fps=%.1f frames=%zu seconds=%.1f\n", first_paint, frames * 1000.0 / (to - from),
-              frames, (to - from) / 1000.0);
+  std::printf("first_paint_ms=%.0f fps=%.1f frames=%zu seconds=%.1f click_median_ms=%.0f click_p95_ms=%.0f clicks_seen=%zu/%d\n",
+              first_paint, frames * 1000.0 / (to - from), frames, (to - from) / 1000.0, pct(0.5), pct(0.95),
+              latencies.size(), clicks);
   return first_paint >= 0 ? 0 : 1;
 }
