@@ -200,10 +200,8 @@ int main(int argc, char** argv) {
               100.0 * (cpu1 - cpu0) / (wall1 - wall0), private_mib,
               Percentile(latencies, 0.5), Percentile(latencies, 0.95), latencies.size(), clicks);
   // Where the start's time went, on the client's own clock (ms since its process started).
-  std::printf("client phases: chromium_up_ms=%.0f browser_ms=%.0f home_committed_ms=%.0f home_loaded_ms=%.0f "
-              "first_painted_ms=%.0f\n",
-              FirstOf(run, "chromium_start", nullptr), FirstOf(run, "create_browser", nullptr),
-              FirstOf(run, "on_load_start", [&](const TraceEvent& e) { return e.Get("url") == url; }),
+  std::printf("client phases: browser_ms=%.0f chromium_up_ms=%.0f home_loaded_ms=%.0f first_painted_ms=%.0f\n",
+              FirstOf(run, "create_browser", nullptr), FirstOf(run, "chromium_start", nullptr),
               FirstOf(run, "on_load_end", [&](const TraceEvent& e) { return e.Get("url") == url; }),
               FirstOf(run, "page_frame_painted", nullptr));
   if (!run.ExitThroughDialog()) return Fail("the client did not end through the exit dialog");
