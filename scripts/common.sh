@@ -99,3 +99,27 @@ lzg_cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
 }
+
+DEMO_PID=""
+# The project's demo game (tools/demo) on a free loopback port, for this run only: LZG_DEMO_URL is its address.
+lzg_demo_start() {
+  local port
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  python3 -m http.server "$port" --bind 127.0.0.1 --directory "$ROOT/tools/demo" >/dev/null 2>&1 &
+  DEMO_PID=$!
+  export LZG_DEMO_URL="http://127.0.0.1:$port/index.html"
+  for _ in $(seq 50); do
+    python3 -c "import urllib.request as u; u.urlopen('$LZG_DEMO_URL', timeout=1)" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "the demo game's server did not answer" >&2
+  return 1
+}
+
+lzg_demo_stop() {
+  if [ -n "$DEMO_PID" ]; then
+    kill "$DEMO_PID" 2>/dev/null
+    wait "$DEMO_PID" 2>/dev/null
+    DEMO_PID=""
+  fi
+}

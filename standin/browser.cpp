@@ -1,5 +1,7 @@
 // Browsers: creation, the native window and its page, loads, keys, popups and
 // the close protocol. Everything that calls the client runs on the UI thread.
+#include <windows.h>
+#include <imm.h>
 #include <windowsx.h>
 
 #include <utility>
@@ -627,26 +629,53 @@ uint32 Modifiers() {
   return m;
 }
 
-// True when the key was consumed (by the client or the page).
-bool DeliverKey(Browser* b, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  BrowserCore& c = b->core();
+cef_key_event_t KeyEventOf(const MSG& m, uint32 modifiers) {
   cef_key_event_t ev{};
-  switch (msg) {
+  switch (m.message) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: ev.type = KEYEVENT_RAWKEYDOWN; break;
     case WM_KEYUP: case WM_SYSKEYUP: ev.type = KEYEVENT_KEYUP; break;
     default: ev.type = KEYEVENT_CHAR; break;
   }
-  ev.modifiers = Modifiers();
-  ev.windows_key_code = static_cast<int>(wp);
-  ev.native_key_code = static_cast<int>(lp);
-  ev.is_system_key = msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_SYSCHAR;
+  ev.modifiers = modifiers;
+  ev.windows_key_code = static_cast<int>(m.wParam);
+  ev.native_key_code = static_cast<int>(m.lParam);
+  ev.is_system_key = m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP || m.message == WM_SYSCHAR;
   if (ev.type == KEYEVENT_CHAR) {
-    ev.character = ev.unmodified_character = static_cast<char16>(wp);
+    ev.character = ev.unmodified_character = static_cast<char16>(m.wParam);
   } else {
-    ev.character = ev.unmodified_character = static_cast<char16>(MapVirtualKeyW(static_cast<UINT>(wp), MAPVK_VK_TO_CHAR));
+    ev.character = ev.unmodified_character =
+        static_cast<char16>(MapVirtualKeyW(static_cast<UINT>(m.wParam), MAPVK_VK_TO_CHAR));
   }
+  return ev;
+}
+
+// The page has had the key: on_key_event unless it consumed it. True when the key was consumed.
+bool AfterPage(Browser* b, const MSG& m, uint32 modifiers, bool consumed) {
+  BrowserCore& c = b->core();
+  const cef_key_event_t ev = KeyEventOf(m, modifiers);
+  Trace("key_event").Add("stage", "page").Add("id", c.id).Add("kind", static_cast<int>(ev.type))
+      .Add("code", ev.windows_key_code).Hex("msg", m.message).Add("consumed", consumed);
+  if (consumed) return true;
+  auto client = ClientOf(b);
+  auto kh = GetHandler(client.get(), &cef_client_t::get_keyboard_handler);
+  if (kh && kh->on_key_event) {
+    MSG copy = m;
+    int r = kh->on_key_event(kh.get(), b->Give(), &ev, &copy);
+    Trace("key_event").Add("stage", "post").Add("id", c.id).Add("kind", static_cast<int>(ev.type))
+        .Add("code", ev.windows_key_code).Hex("msg", m.message).Add("result", r);
+    if (r) return true;
+  }
+  return false;
+}
+
+// True when the key was consumed (by the client or the page) or went on to a real page, whose answer comes later
+// (PageKeyAnswered).
+bool DeliverKey(Browser* b, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  BrowserCore& c = b->core();
+  const uint32 modifiers = Modifiers();
   DWORD pos = GetMessagePos();
   MSG m{hwnd, msg, wp, lp, static_cast<DWORD>(GetMessageTime()), {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)}};
+  const cef_key_event_t ev = KeyEventOf(m, modifiers);
   auto client = ClientOf(b);
   auto kh = GetHandler(client.get(), &cef_client_t::get_keyboard_handler);
   if (kh && kh->on_pre_key_event) {
@@ -656,21 +685,19 @@ bool DeliverKey(Browser* b, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         .Add("code", ev.windows_key_code).Hex("msg", msg).Add("result", r).Add("shortcut", shortcut);
     if (r) return true;
   }
+  kh.reset();
+  client.reset();
+  if (RealPages* real = RealPages::Get(); real && c.real_page) {
+    // The renderer answers later, as the engine's does: the rest of the key's way follows its answer.
+    real->Key(b, m, modifiers);
+    return true;
+  }
   bool eats;
   {
     std::lock_guard<std::mutex> l(c.mu);
     eats = c.eats_keys;
   }
-  Trace("key_event").Add("stage", "page").Add("id", c.id).Add("kind", static_cast<int>(ev.type))
-      .Add("code", ev.windows_key_code).Hex("msg", msg).Add("consumed", eats);
-  if (eats) return true;
-  if (kh && kh->on_key_event) {
-    int r = kh->on_key_event(kh.get(), b->Give(), &ev, &m);
-    Trace("key_event").Add("stage", "post").Add("id", c.id).Add("kind", static_cast<int>(ev.type))
-        .Add("code", ev.windows_key_code).Hex("msg", msg).Add("result", r);
-    if (r) return true;
-  }
-  return false;
+  return AfterPage(b, m, modifiers, eats);
 }
 
 // --- Renderer crash ----------------------------------------------------------------------
@@ -757,6 +784,28 @@ void RunPageCommand(lzg::Ref<Browser> b, const std::string& line) {
   }
 }
 
+// A real page's picture is on the screen: the first of each browser, and with STANDIN_TRACE_FRAMES=1 every one,
+// is traced (the benchmark counts them).
+void PaintedFrame(Browser* b, const std::shared_ptr<const PageFrame>& frame) {
+  BrowserCore& c = b->core();
+  int n = 0, received = 0;
+  {
+    std::lock_guard<std::mutex> l(c.mu);
+    if (c.page_painted == frame) return;
+    c.page_painted = frame;
+    n = ++c.frames_painted;
+    received = c.frames_received;
+  }
+  static const bool every = [] {
+    wchar_t v[4];
+    return GetEnvironmentVariableW(L"STANDIN_TRACE_FRAMES", v, 4) == 1 && v[0] == L'1';
+  }();
+  if (n == 1 || every)
+    Trace("page_frame_painted").Add("id", c.id).Add("n", n).Add("received", received).Add("width", frame->width)
+        .Add("height", frame->height)
+        .Add("waited_ms", static_cast<int>(GetTickCount() - frame->arrived));
+}
+
 void Paint(Browser* b, HWND hwnd) {
   BrowserCore& c = b->core();
   PAINTSTRUCT ps;
@@ -783,6 +832,17 @@ void Paint(Browser* b, HWND hwnd) {
   } else if (error) {
     lines = {url, Utf8ToWide(NetErrorText(error))};
   } else if (c.real_page) {
+    std::shared_ptr<const PageFrame> frame;
+    {
+      std::lock_guard<std::mutex> l(c.mu);
+      frame = c.page_frame;
+    }
+    if (frame) {
+      PaintPageFrame(dc, rc, *frame);
+      EndPaint(hwnd, &ps);
+      PaintedFrame(b, frame);
+      return;
+    }
     lines = {url};
   } else if (auto text = HtmlDataText(ToUtf8(url))) {
     for (const auto& t : *text) lines.push_back(Utf8ToWide(t));
@@ -849,10 +909,51 @@ LRESULT CALLBACK BrowserWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 1;
     case WM_SIZE:
       InvalidateRect(hwnd, nullptr, TRUE);
+      // The page lays out again at the window's new size.
+      if (RealPages* real = RealPages::Get(); real && c.real_page) real->Resized(b);
       break;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      if (RealPages* real = RealPages::Get(); real && c.real_page) {
+        SetFocus(hwnd);
+        // A drag goes on outside the window, as in the engine's.
+        SetCapture(hwnd);
+        real->Mouse(b, msg, wp, lp);
+        return 0;
+      }
+      if (msg != WM_LBUTTONDOWN) break;
       SetFocus(hwnd);
       return 0;
+    case WM_MOUSEMOVE: case WM_RBUTTONUP: case WM_MBUTTONUP: case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL:
+      if (RealPages* real = RealPages::Get(); real && c.real_page) {
+        if ((msg == WM_RBUTTONUP || msg == WM_MBUTTONUP) && !(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+          ReleaseCapture();
+        real->Mouse(b, msg, wp, lp);
+        return 0;
+      }
+      break;
+    case WM_IME_COMPOSITION:
+      // A real page takes the input method's text as text: the composition as it goes, its result once chosen.
+      if (RealPages* real = RealPages::Get(); real && c.real_page) {
+        if (HIMC imc = ImmGetContext(hwnd)) {
+          auto text_of = [imc](DWORD which) {
+            const LONG bytes = ImmGetCompositionStringW(imc, which, nullptr, 0);
+            std::wstring t(bytes > 0 ? static_cast<size_t>(bytes) / sizeof(wchar_t) : 0, L'\0');
+            if (!t.empty()) ImmGetCompositionStringW(imc, which, t.data(), bytes);
+            return t;
+          };
+          const bool result = (lp & GCS_RESULTSTR) != 0;
+          if (result) real->Text(b, text_of(GCS_RESULTSTR), false, 0);
+          if (lp & GCS_COMPSTR) {
+            const LONG cursor = ImmGetCompositionStringW(imc, GCS_CURSORPOS, nullptr, 0);
+            real->Text(b, text_of(GCS_COMPSTR), true, cursor > 0 ? cursor : 0);
+          }
+          ImmReleaseContext(hwnd, imc);
+          // The result went as text: no WM_IME_CHAR or WM_CHAR of it follows.
+          if (result) return 0;
+        }
+      }
+      break;
     case WM_SETFOCUS:
       // The parent control posts this to hand the focus on; take it for real so
       // that keys reach the page.
@@ -860,6 +961,11 @@ LRESULT CALLBACK BrowserWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Trace("browser_focus").Add("id", c.id);
       return 0;
     case WM_LBUTTONUP: {
+      if (RealPages* real = RealPages::Get(); real && c.real_page) {
+        if (!(wp & (MK_RBUTTON | MK_MBUTTON))) ReleaseCapture();
+        real->Mouse(b, msg, wp, lp);
+        return 0;
+      }
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       RECT popup_rc, close_rc, tab_rc;
       {
@@ -1335,6 +1441,15 @@ void PageRequestClose(Browser* b) {
 void PageRendererCrashed(Browser* b, bool oom) { CrashRenderer(b, oom); }
 bool PageOpenPopup(Browser* b, int disposition, bool gesture, const std::wstring& url, const std::string& target) {
   return OpenPopup(b, disposition, gesture, url, target);
+}
+void PageOpenUrlFromTab(Browser* b, int disposition, bool gesture, const std::wstring& url) {
+  OpenUrlFromTab(b, disposition, gesture, url);
+}
+void PageKeyAnswered(Browser* b, const MSG& msg, uint32 modifiers, bool consumed) {
+  if (AfterPage(b, msg, modifiers, consumed)) return;
+  // Unhandled: the window's default processing, as when the key had gone straight on.
+  if (b->core().hwnd.load() == msg.hwnd && IsWindow(msg.hwnd))
+    DefWindowProcW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 std::string PageFrameLabel(Browser* b, int64 frame) {
   FrameData f;

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <windowsx.h>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +57,96 @@ int NetErrorCode(const std::string& name) {
 bool FetchedOverNetwork(const std::string& url) {
   const std::string scheme = SchemeOf(url);
   return scheme == "http" || scheme == "https";
+}
+
+// Added to every document of a real page before its own scripts: it keeps the player's key events, so that the
+// engine knows whether a script prevented a key's default (the key is then the page's), and takes over the links
+// clicked with Ctrl, Shift or the middle button, which the engine hands to the client instead.
+constexpr char kPageScript[] = R"js((() => {
+  if (window.__standinKeys) return;
+  const keys = [], opens = [];
+  Object.defineProperty(window, '__standinKeys', {value: keys});
+  Object.defineProperty(window, '__standinOpens', {value: opens});
+  for (const t of ['keydown', 'keypress', 'keyup'])
+    window.addEventListener(t, e => { if (e.isTrusted) keys.push(e); }, true);
+  const follow = e => {
+    const modified = e.button === 1 || (e.button === 0 && (e.ctrlKey || e.shiftKey || e.metaKey));
+    if (!e.isTrusted || e.defaultPrevented || !modified) return;
+    const a = e.target instanceof Element ? e.target.closest('a[href]') : null;
+    if (!a || a.protocol === 'javascript:') return;
+    e.preventDefault();
+    opens.push({url: a.href, tab: e.ctrlKey || e.metaKey || e.button === 1, shift: e.shiftKey});
+  };
+  window.addEventListener('click', follow);
+  window.addEventListener('auxclick', follow);
+})())js";
+
+// What the page did with the key just dispatched: whether it saw it, and whether a script prevented its default.
+constexpr char kReadKeys[] = R"js((() => {
+  const k = window.__standinKeys ? window.__standinKeys.splice(0) : [];
+  return {seen: k.length > 0, prevented: k.some(e => e.defaultPrevented)};
+})())js";
+
+constexpr char kReadOpens[] = "window.__standinOpens ? window.__standinOpens.splice(0) : []";
+
+// The DOM's key and code of a virtual key (US layout), for a key's down and up events.
+std::pair<std::string, std::string> DomKey(unsigned vk, bool shift) {
+  if (vk >= 'A' && vk <= 'Z') {
+    const char c = static_cast<char>(shift ? vk : vk - 'A' + 'a');
+    return {std::string(1, c), std::string("Key") + static_cast<char>(vk)};
+  }
+  if (vk >= '0' && vk <= '9') return {std::string(1, static_cast<char>(vk)), std::string("Digit") + static_cast<char>(vk)};
+  if (vk >= VK_F1 && vk <= VK_F12) {
+    const std::string f = "F" + std::to_string(vk - VK_F1 + 1);
+    return {f, f};
+  }
+  static const std::map<unsigned, std::pair<const char*, const char*>> kNamed = {
+      {VK_ESCAPE, {"Escape", "Escape"}}, {VK_RETURN, {"Enter", "Enter"}}, {VK_TAB, {"Tab", "Tab"}},
+      {VK_BACK, {"Backspace", "Backspace"}}, {VK_SPACE, {" ", "Space"}}, {VK_LEFT, {"ArrowLeft", "ArrowLeft"}},
+      {VK_RIGHT, {"ArrowRight", "ArrowRight"}}, {VK_UP, {"ArrowUp", "ArrowUp"}}, {VK_DOWN, {"ArrowDown", "ArrowDown"}},
+      {VK_DELETE, {"Delete", "Delete"}}, {VK_INSERT, {"Insert", "Insert"}}, {VK_HOME, {"Home", "Home"}},
+      {VK_END, {"End", "End"}}, {VK_PRIOR, {"PageUp", "PageUp"}}, {VK_NEXT, {"PageDown", "PageDown"}},
+      {VK_SHIFT, {"Shift", "ShiftLeft"}}, {VK_CONTROL, {"Control", "ControlLeft"}}, {VK_MENU, {"Alt", "AltLeft"}},
+      {VK_CAPITAL, {"CapsLock", "CapsLock"}}, {VK_PAUSE, {"Pause", "Pause"}}};
+  if (auto it = kNamed.find(vk); it != kNamed.end()) return {it->second.first, it->second.second};
+  const UINT ch = MapVirtualKeyW(vk, MAPVK_VK_TO_CHAR) & 0x7fffffff;
+  return {ch ? ToUtf8(std::wstring(1, static_cast<wchar_t>(ch))) : std::string("Unidentified"), std::string()};
+}
+
+// The protocol's modifier bits of the engine's flags.
+int ProtocolModifiers(uint32 flags) {
+  return ((flags & EVENTFLAG_ALT_DOWN) ? 1 : 0) | ((flags & EVENTFLAG_CONTROL_DOWN) ? 2 : 0) |
+         ((flags & EVENTFLAG_SHIFT_DOWN) ? 8 : 0);
+}
+
+// Input.dispatchKeyEvent's parameters for a key message of the browser window.
+Json KeyParams(const MSG& m, uint32 flags) {
+  Json p = {{"modifiers", ProtocolModifiers(flags)},
+            {"isSystemKey", m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP || m.message == WM_SYSCHAR}};
+  const int code = static_cast<int>(m.wParam);
+  p["windowsVirtualKeyCode"] = code;
+  p["nativeVirtualKeyCode"] = code;
+  if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
+    const std::string text = ToUtf8(std::wstring(1, static_cast<wchar_t>(m.wParam)));
+    p["type"] = "char";
+    p["text"] = text;
+    p["unmodifiedText"] = text;
+    p["key"] = text;
+    return p;
+  }
+  const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+  p["type"] = down ? "rawKeyDown" : "keyUp";
+  auto [key, dom_code] = DomKey(static_cast<unsigned>(m.wParam), (flags & EVENTFLAG_SHIFT_DOWN) != 0);
+  p["key"] = key;
+  if (!dom_code.empty()) p["code"] = dom_code;
+  if (down && (m.lParam & (1 << 30))) p["autoRepeat"] = true;
+  return p;
+}
+
+// The engine's disposition of a link clicked with modifiers, as Chromium chooses it.
+int ClickDisposition(bool tab, bool shift) {
+  if (tab) return shift ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_BACKGROUND_TAB;
+  return shift ? WOD_NEW_WINDOW : WOD_CURRENT_TAB;
 }
 
 std::string Str(const Json& j, const char* key) {
@@ -100,6 +193,20 @@ struct RealPages::Impl {
     std::map<std::string, Nav> navs;
     std::map<int64, bool> next_gesture;  // the engine's own navigation of a frame, with its gesture
     std::deque<WindowOpen> window_opens;
+    // The player's input: keys wait for the page's answer one at a time, in order; mouse moves go one at a
+    // time, the latest waiting.
+    struct Key {
+      MSG msg;
+      uint32 modifiers;
+    };
+    std::deque<Key> keys;
+    bool key_busy = false;
+    size_t keys_taken = 1;  // the keys the one in flight stands for
+    bool keydown_prevented = false;
+    bool move_busy = false;
+    Json next_move;
+    int clicks = 1;
+    bool screencast_stale = false;  // the renderer went: its screencast starts again with the next document
   };
   struct Waiting {  // a page target Chromium opened that waits for its debugger
     std::string session, opener;
@@ -115,6 +222,14 @@ struct RealPages::Impl {
   std::thread starter;
   std::set<std::string> foreign;
   std::atomic<bool> over{false};
+
+  // The screencast's frames on their way from the protocol's thread to the decoder's: the latest of each page.
+  std::mutex decode_mu;
+  std::condition_variable decode_ready;
+  std::map<std::string, std::string> to_decode;
+  bool decode_stop = false;
+  std::thread decoder;
+  std::atomic<int> frames_received{0};  // every page's, for the trace of a painted frame
 
   // UI thread.
   std::map<int, Page> pages;  // by browser id
@@ -145,6 +260,7 @@ struct RealPages::Impl {
       ok = devtools.Connect(
           chromium.Port(), chromium.BrowserPath(),
           [this](const std::string& session, const std::string& method, const Json& params) {
+            if (method == "Page.screencastFrame") return OnScreencastFrame(session, params);
             UiThread().Post([this, session, method, params = Json(params)] {
               if (!over) OnEvent(session, method, params);
             });
@@ -165,7 +281,8 @@ struct RealPages::Impl {
     if (ok)
       ok = devtools.Call("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
                          {}, nullptr, &error);
-    Trace("chromium_start").Add("exe", exe).Add("port", static_cast<int>(chromium.Port())).Add("result", ok)
+    Trace("chromium_start").Add("exe", exe).Add("port", static_cast<int>(chromium.Port()))
+        .Add("path", chromium.BrowserPath()).Add("result", ok)
         .Add("error", error).Add("cookies", f.cookies);
     if (!ok) Fault("Chromium did not start: " + error);
     {
@@ -175,6 +292,207 @@ struct RealPages::Impl {
     if (ok) UiThread().Post([this] {
       if (!over) OnUp();
     });
+  }
+
+  // The protocol's thread. A frame of a page's screencast: acknowledged at once (Chromium sends the next one only
+  // then, so the acknowledgement must not wait for the decoding), decoded on the decoder's thread, and painted by
+  // the browser window on the UI thread. A frame the decoder has not taken yet is replaced by a newer one.
+  void OnScreencastFrame(const std::string& session, const Json& params) {
+    if (over) return;
+    devtools.Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}}, session);
+    frames_received++;
+    {
+      std::lock_guard<std::mutex> l(decode_mu);
+      if (!decoder.joinable()) decoder = std::thread([this] { DecodeFrames(); });
+      to_decode[session] = Str(params, "data");
+    }
+    decode_ready.notify_one();
+  }
+
+  // The decoder's thread, until the backend shuts down.
+  void DecodeFrames() {
+    std::unique_lock<std::mutex> l(decode_mu);
+    for (;;) {
+      decode_ready.wait(l, [this] { return decode_stop || !to_decode.empty(); });
+      if (decode_stop) return;
+      auto next = to_decode.begin();
+      const std::string session = next->first;
+      const std::string data = std::move(next->second);
+      to_decode.erase(next);
+      l.unlock();
+      auto frame = DecodePageFrame(data);
+      if (frame) UiThread().Post([this, session, frame] { ShowFrame(session, frame); });
+      l.lock();
+    }
+  }
+
+  void ShowFrame(const std::string& session, const std::shared_ptr<const PageFrame>& frame) {
+    if (over) return;
+    Page* p = BySession(session);
+    if (!p || p->session != session) return;
+    BrowserCore& c = p->browser->core();
+    {
+      std::lock_guard<std::mutex> l(c.mu);
+      c.page_frame = frame;
+      c.frames_received = frames_received;
+    }
+    if (HWND h = c.hwnd.load()) InvalidateRect(h, nullptr, FALSE);
+  }
+
+  void StopDecoder() {
+    {
+      std::lock_guard<std::mutex> l(decode_mu);
+      decode_stop = true;
+    }
+    decode_ready.notify_one();
+    if (decoder.joinable()) decoder.join();
+    decoder = std::thread();
+    to_decode.clear();
+    decode_stop = false;
+  }
+
+  // The page's pictures come to its window: Chromium draws a page's frames only while the page is in front and
+  // focused.
+  void StartScreencast(Page& page) {
+    Send("Page.bringToFront", Json::object(), page.session);
+    Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, page.session);
+    Send("Page.startScreencast",
+         {{"format", "jpeg"}, {"quality", 80}, {"maxWidth", 4096}, {"maxHeight", 4096}, {"everyNthFrame", 1}},
+         page.session);
+  }
+
+  // The page lays out at its window's client size.
+  void FitToWindow(Page& page) {
+    RECT rc{};
+    HWND h = page.browser->core().hwnd.load();
+    if (!h || !GetClientRect(h, &rc) || rc.right <= 0 || rc.bottom <= 0) return;
+    Send("Emulation.setDeviceMetricsOverride",
+         {{"width", rc.right}, {"height", rc.bottom}, {"deviceScaleFactor", 1}, {"mobile", false}}, page.session);
+  }
+
+  // --- The player's input ------------------------------------------------------------------------------
+
+  static bool IsCharOf(const MSG& m, WPARAM from, WPARAM to) {
+    return (m.message == WM_CHAR || m.message == WM_SYSCHAR) && m.wParam >= from && m.wParam <= to;
+  }
+
+  // `lone`: a first half of a character whose second half did not follow goes alone.
+  void NextKey(int id, bool lone = false) {
+    Page* p = PageOf(id);
+    if (!p || p->key_busy || p->keys.empty()) return;
+    if (!p->ready || p->gone) {
+      // No page to take it: nothing consumes it.
+      const Page::Key k = p->keys.front();
+      p->keys.pop_front();
+      lzg::Ref<Browser> b = p->browser;
+      PageKeyAnswered(b.get(), k.msg, k.modifiers, false);
+      return NextKey(id);
+    }
+    const Page::Key k = p->keys.front();
+    Json params = KeyParams(k.msg, k.modifiers);
+    size_t take = 1;
+    if (IsCharOf(k.msg, 0xD800, 0xDBFF)) {
+      // A character beyond the basic plane comes as two messages: the page gets it whole.
+      if (p->keys.size() < 2 && !lone) {
+        UiThread().PostDelayed(50, [this, id] {
+          if (!over) NextKey(id, true);
+        });
+        return;
+      }
+      if (p->keys.size() >= 2 && IsCharOf(p->keys[1].msg, 0xDC00, 0xDFFF)) {
+        const wchar_t units[] = {static_cast<wchar_t>(k.msg.wParam), static_cast<wchar_t>(p->keys[1].msg.wParam)};
+        const std::string text = ToUtf8(std::wstring(units, 2));
+        params["text"] = params["unmodifiedText"] = params["key"] = text;
+        take = 2;
+      }
+    }
+    p->key_busy = true;
+    p->keys_taken = take;
+    Send("Input.dispatchKeyEvent", params, p->session,
+         [this, id](const Json*, const std::string&) {
+           Page* p = PageOf(id);
+           if (!p) return;
+           Send("Runtime.evaluate", {{"expression", kReadKeys}, {"returnByValue", true}}, p->session,
+                [this, id](const Json* r, const std::string&) { KeyAnswered(id, r); });
+         });
+  }
+
+  void KeyAnswered(int id, const Json* r) {
+    Page* p = PageOf(id);
+    if (!p || p->keys.empty()) return;
+    const Page::Key k = p->keys.front();
+    std::vector<Page::Key> taken;
+    for (size_t i = 0; i < p->keys_taken && !p->keys.empty(); ++i) {
+      taken.push_back(p->keys.front());
+      p->keys.pop_front();
+    }
+    p->key_busy = false;
+    bool seen = false, prevented = false;
+    if (r) {
+      const Json v = r->value("result", Json::object()).value("value", Json::object());
+      if (v.is_object()) {
+        seen = v.value("seen", false);
+        prevented = v.value("prevented", false);
+      }
+    }
+    bool consumed = prevented;
+    if (k.msg.message == WM_KEYDOWN || k.msg.message == WM_SYSKEYDOWN) {
+      p->keydown_prevented = prevented;
+    } else if ((k.msg.message == WM_CHAR || k.msg.message == WM_SYSCHAR) && !seen && p->keydown_prevented) {
+      // The character of a key whose keydown a script prevented never reaches the page's scripts: the renderer
+      // suppresses it, and it counts as consumed.
+      consumed = true;
+    }
+    lzg::Ref<Browser> b = p->browser;
+    for (const Page::Key& t : taken) PageKeyAnswered(b.get(), t.msg, t.modifiers, consumed);
+    NextKey(id);
+  }
+
+  void SendMouse(Page& page, const Json& params) {
+    if (params.value("type", "") != "mouseMoved") {
+      // A move still waiting goes first: the page sees the pointer where the button went.
+      if (!page.next_move.is_null()) {
+        Send("Input.dispatchMouseEvent", page.next_move, page.session);
+        page.next_move = Json();
+      }
+      const bool released = params.value("type", "") == "mouseReleased";
+      const int id = page.browser->Id();
+      Send("Input.dispatchMouseEvent", params, page.session, [this, id, released](const Json*, const std::string&) {
+        // A link the click followed with Ctrl, Shift or the middle button goes to the client instead.
+        if (Page* p = PageOf(id); p && released)
+          Send("Runtime.evaluate", {{"expression", kReadOpens}, {"returnByValue", true}}, p->session,
+               [this, id](const Json* r, const std::string&) { OpenClickedLinks(id, r); });
+      });
+      return;
+    }
+    if (page.move_busy) {
+      page.next_move = params;
+      return;
+    }
+    page.move_busy = true;
+    const int id = page.browser->Id();
+    Send("Input.dispatchMouseEvent", params, page.session, [this, id](const Json*, const std::string&) {
+      Page* p = PageOf(id);
+      if (!p) return;
+      p->move_busy = false;
+      if (!p->next_move.is_null()) {
+        Json next = std::move(p->next_move);
+        p->next_move = Json();
+        SendMouse(*p, next);
+      }
+    });
+  }
+
+  void OpenClickedLinks(int id, const Json* r) {
+    Page* p = PageOf(id);
+    if (!p || !r) return;
+    const Json v = r->value("result", Json::object()).value("value", Json::array());
+    if (!v.is_array()) return;
+    lzg::Ref<Browser> b = p->browser;
+    for (const Json& open : v) {
+      const int disposition = ClickDisposition(open.value("tab", false), open.value("shift", false));
+      PageOpenUrlFromTab(b.get(), disposition, true, Utf8ToWide(Str(open, "url")));
+    }
   }
 
   bool Up() {
@@ -255,6 +573,7 @@ struct RealPages::Impl {
     Send("Page.enable", Json::object(), session);
     Send("Page.setLifecycleEventsEnabled", {{"enabled", true}}, session);
     Send("Network.enable", Json::object(), session);
+    Send("Page.addScriptToEvaluateOnNewDocument", {{"source", kPageScript}}, session);
     // Documents only: on_before_browse is asked for navigations, before their request leaves.
     Send("Fetch.enable",
          {{"patterns", Json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}},
@@ -286,11 +605,9 @@ struct RealPages::Impl {
       Page* p = PageOf(id);
       if (!p) return;
       BrowserCore& core = p->browser->core();
-      // The page is laid out at its window's size.
-      RECT rc{};
-      if (HWND h = core.hwnd.load(); h && GetClientRect(h, &rc) && rc.right > 0 && rc.bottom > 0)
-        Send("Emulation.setDeviceMetricsOverride",
-             {{"width", rc.right}, {"height", rc.bottom}, {"deviceScaleFactor", 1}, {"mobile", false}}, p->session);
+      // The page is laid out at its window's size, and its pictures come to the window.
+      FitToWindow(*p);
+      StartScreencast(*p);
       Run(p->session);
       p->ready = true;
       // A new browser loads its first address; a popup's page already goes to its own.
@@ -602,6 +919,10 @@ struct RealPages::Impl {
           if (!main && !name.empty()) f.name = Utf8ToWide(name);
         }
     }
+    if (main && page.screencast_stale) {
+      page.screencast_stale = false;
+      StartScreencast(page);
+    }
     if (main) {
       for (auto it = page.frames.begin(); it != page.frames.end();)
         it = it->second == c.main_id ? std::next(it) : page.frames.erase(it);
@@ -714,6 +1035,7 @@ struct RealPages::Impl {
   void OnCrashed(const std::string& target, const std::string& status) {
     Page* page = ByTarget(target);
     if (!page) return;
+    page->screencast_stale = true;
     const bool oom = page->crash_oom || status == "oom";
     page->crash_oom = false;
     PageRendererCrashed(page->browser.get(), oom);
@@ -767,6 +1089,7 @@ void RealPages::ShutDown() {
   // A clean end: Chromium writes its cookies and goes; the shell then takes back what it laid out.
   if (s.devtools.Connected()) s.devtools.Call("Browser.close", Json::object(), {}, nullptr, &error, 5000);
   s.devtools.Close();
+  s.StopDecoder();
   s.chromium.Stop(15000);
   Trace("chromium_stop");
 }
@@ -885,6 +1208,78 @@ void RealPages::OpenFromPage(Browser* b, int disposition, bool gesture, const st
   const std::string script =
       "window.open(" + Json(ToUtf8(url)).dump() + ", '', " + Json(features).dump() + "); undefined";
   impl_->Evaluate(*page, script, gesture);
+}
+
+void RealPages::Resized(Browser* b) {
+  Impl::Page* page = impl_->PageOf(b->Id());
+  if (page && page->ready && !page->gone) impl_->FitToWindow(*page);
+}
+
+void RealPages::Mouse(Browser* b, UINT msg, WPARAM wp, LPARAM lp) {
+  Impl::Page* page = impl_->PageOf(b->Id());
+  if (!page || !page->ready || page->gone) return;
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  std::string type = "mouseMoved", button = "none";
+  int clicks = 0, dx = 0, dy = 0;
+  switch (msg) {
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+      page->clicks = 1;
+      [[fallthrough]];
+    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
+      if (msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK) page->clicks = 2;
+      type = "mousePressed";
+      clicks = page->clicks;
+      break;
+    case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
+      type = "mouseReleased";
+      clicks = page->clicks;
+      break;
+    case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL:
+      // Wheel messages carry screen coordinates; one notch up scrolls the page up.
+      type = "mouseWheel";
+      if (HWND h = b->core().hwnd.load()) ScreenToClient(h, &pt);
+      (msg == WM_MOUSEWHEEL ? dy : dx) = (msg == WM_MOUSEWHEEL ? -1 : 1) * GET_WHEEL_DELTA_WPARAM(wp);
+      break;
+    default:
+      break;
+  }
+  switch (msg) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP: button = "left"; break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_RBUTTONUP: button = "right"; break;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_MBUTTONUP: button = "middle"; break;
+    default: break;
+  }
+  const WPARAM keys = msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL ? GET_KEYSTATE_WPARAM(wp) : wp;
+  const int buttons = ((keys & MK_LBUTTON) ? 1 : 0) | ((keys & MK_RBUTTON) ? 2 : 0) | ((keys & MK_MBUTTON) ? 4 : 0);
+  const int modifiers = ((keys & MK_CONTROL) ? 2 : 0) | ((keys & MK_SHIFT) ? 8 : 0) |
+                        ((GetKeyState(VK_MENU) & 0x8000) ? 1 : 0);
+  Json params = {{"type", type}, {"x", pt.x}, {"y", pt.y}, {"modifiers", modifiers}, {"button", button},
+                 {"buttons", buttons}, {"clickCount", clicks}};
+  if (type == "mouseWheel") {
+    params["deltaX"] = dx;
+    params["deltaY"] = dy;
+  }
+  impl_->SendMouse(*page, params);
+}
+
+void RealPages::Key(Browser* b, const MSG& msg, uint32 modifiers) {
+  Impl::Page* page = impl_->PageOf(b->Id());
+  if (!page) {
+    PageKeyAnswered(b, msg, modifiers, false);
+    return;
+  }
+  page->keys.push_back(Impl::Page::Key{msg, modifiers});
+  impl_->NextKey(b->Id());
+}
+
+void RealPages::Text(Browser* b, const std::wstring& text, bool composing, int cursor) {
+  Impl::Page* page = impl_->PageOf(b->Id());
+  if (!page || !page->ready || page->gone) return;
+  if (composing)
+    impl_->Send("Input.imeSetComposition",
+                {{"text", ToUtf8(text)}, {"selectionStart", cursor}, {"selectionEnd", cursor}}, page->session);
+  else if (!text.empty())
+    impl_->Send("Input.insertText", {{"text", ToUtf8(text)}}, page->session);
 }
 
 void RealPages::Click(Browser* b, const std::string& element) {

@@ -48,6 +48,16 @@ class RealPages {
   // UI thread, page command: the element with that id is clicked, with the player's gesture.
   void Click(Browser* b, const std::string& element);
 
+  // UI thread. The browser window's size changed: the page lays out again at it.
+  void Resized(Browser* b);
+  // UI thread. The player's mouse in the browser window (its mouse message).
+  void Mouse(Browser* b, UINT msg, WPARAM wp, LPARAM lp);
+  // UI thread. A key that on_pre_key_event left to the page; PageKeyAnswered follows with the page's answer, keys
+  // in the order they came.
+  void Key(Browser* b, const MSG& msg, uint32 modifiers);
+  // UI thread. Text from the input method: its result (inserted), or the composition under way.
+  void Text(Browser* b, const std::wstring& text, bool composing, int cursor);
+
   struct Impl;
 
  private:

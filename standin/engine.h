@@ -12,6 +12,7 @@
 
 #include "standin/core.h"
 #include "standin/objects.h"
+#include "standin/page_frame.h"
 #include "standin/sub_processes.h"
 
 namespace standin {
@@ -63,6 +64,10 @@ struct BrowserCore {
   bool real_page = false;
   std::string page_target;     // a popup's page, already opened by its opener's page
   bool page_unloaded = false;  // the page's unload handlers have run: a close goes on to do_close
+  std::shared_ptr<const PageFrame> page_frame;  // the page's latest picture, painted into the window
+  std::shared_ptr<const PageFrame> page_painted;  // ... and the one painted last
+  int frames_painted = 0;
+  int frames_received = 0;  // the engine's frames received from Chromium when the latest was shown
 };
 
 // The browser, host and frame structs handed to the client are wrappers made for

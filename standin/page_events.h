@@ -39,6 +39,12 @@ void PageRendererCrashed(Browser* b, bool oom);
 // UI thread. The page opens `url`: on_before_popup, then (not cancelled) a popup browser whose page is `target`.
 // False when the client cancelled it.
 bool PageOpenPopup(Browser* b, int disposition, bool gesture, const std::wstring& url, const std::string& target);
+// UI thread. A link clicked with Ctrl, Shift or the middle button: on_open_urlfrom_tab with the disposition, then
+// (not handled) the address loads in place.
+void PageOpenUrlFromTab(Browser* b, int disposition, bool gesture, const std::wstring& url);
+// UI thread. The page has answered a key that on_pre_key_event left to it (`consumed`: a script prevented its
+// default): on_key_event when it did not, and then, unhandled, the window's default processing of the message.
+void PageKeyAnswered(Browser* b, const MSG& msg, uint32 modifiers, bool consumed);
 // The frame's name in the trace ("main" for the main frame).
 std::string PageFrameLabel(Browser* b, int64 frame);
 

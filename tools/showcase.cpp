@@ -22,15 +22,27 @@ bool Fail(const char* what) {
   return false;
 }
 
+std::wstring Env(const wchar_t* name) {
+  wchar_t value[2048];
+  const DWORD n = GetEnvironmentVariableW(name, value, 2048);
+  return n > 0 && n < 2048 ? std::wstring(value, n) : std::wstring();
+}
+
 bool Run() {
   e2e::ClientRun run;
-  run.WriteConfig(L"[dump]\r\ndoUrl2=https://www.example.com/lzg/index.html?from=showcase\r\nistest=1\r\n"
-                  L"SkinName=Topaz 2017\r\n");
+  // The run command's demo game on loopback (LZG_DEMO_URL), shown by a real Chromium when STANDIN_CHROMIUM names
+  // one; the stand-in's painted page of an example address otherwise.
+  std::wstring home = Env(L"LZG_DEMO_URL");
+  const bool real = !home.empty() && !Env(L"STANDIN_CHROMIUM").empty();
+  if (home.empty()) home = L"https://www.example.com/lzg/index.html?from=showcase";
+  run.WriteConfig(L"[dump]\r\ndoUrl2=" + home + L"\r\nistest=1\r\nSkinName=Topaz 2017\r\n" +
+                  L"Width_0=1334\r\nHeight_0=750\r\nSizeIndex_0=2\r\n");
   if (!run.Start()) return Fail("the client did not start");
-  if (!run.WaitLoaded()) return Fail("the game page did not load");
+  if (!run.WaitLoaded(real ? 60000 : 20000)) return Fail("the game page did not load");
   HWND game = run.Game();
   if (!game) return Fail("no game window");
-  Sleep(700);  // the title item takes the game title at the load end
+  if (real && !run.WaitEvents("page_frame_painted", 1, nullptr, 20000)) Fail("no frame of the page was painted");
+  Sleep(real ? 1500 : 700);  // the title item takes the game title at the load end; the game animates a while
   RECT gameRect;
   GetWindowRect(game, &gameRect);
   e2e::SaveScreenshot(gameRect, L"run_game_window");

@@ -194,7 +194,9 @@ TEST_F(RealPages, AnUnreachableGameShowsTheErrorPageIsTriedAgainAndArrivesOnceTh
     EXPECT_LT(waited, wants[i] + 5000) << "retry " << i + 1 << " late";
     ASSERT_TRUE(run_.WaitEvents("on_load_error", i + 2));
   }
-  EXPECT_EQ(Records(run_, "Game page failed to load: error -102 ERR_CONNECTION_REFUSED"), 3u);
+  // The client's record of the third failure follows its load error.
+  EXPECT_TRUE(testutil::WaitUntil(
+      [&] { return Records(run_, "Game page failed to load: error -102 ERR_CONNECTION_REFUSED") == 3u; }, 5000));
   // The server comes up; the next retry (30 s after the last failure) brings the game.
   site_.BringLateUp();
   ASSERT_TRUE(WaitMainEnd(home, 1, 45000));
