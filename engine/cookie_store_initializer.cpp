@@ -73,12 +73,12 @@ long CookieStoreInitializer::Running() { return InterlockedCompareExchange(&g_ru
 
 unsigned long __stdcall CookieStoreInitializer::ThreadProc(void* param) {
   auto* thread = static_cast<CookieStoreInitializer*>(param);
-  RunGuarded("TCEFCookieInitializerThread.Execute", [&] { thread->Execute(); });
+  RunGuarded("CookieStoreInitializer.Execute", [&] { thread->Execute(); });
   if (thread->on_settled_) {
     // Under the lock, so that AbandonAll, once it has marked the engine going down, knows no
     // notice is under way or still to come.
     std::lock_guard<std::mutex> lock(g_waitingLock);
-    if (!g_abandoned) RunGuarded("TCEFCookieInitializerThread.Execute", [&] { thread->on_settled_(); });
+    if (!g_abandoned) RunGuarded("CookieStoreInitializer.Execute", [&] { thread->on_settled_(); });
   }
   delete thread;
   InterlockedDecrement(&g_running);

@@ -19,16 +19,6 @@ using skin::FramePart;
 
 namespace {
 
-// The window's own procedure, kept on the window itself so that a provider gone while another subclass
-// still calls through ours can be passed over; and the provider, while attached.
-constexpr wchar_t kNextProcProp[] = L"LzgSkinNextProc";
-constexpr wchar_t kProviderProp[] = L"LzgSkinProvider";
-
-LRESULT CallNext(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto next = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kNextProcProp));
-  return next ? CallWindowProcW(next, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 COLORREF Ref(skin::Color c) { return RGB((c >> 16) & 255, (c >> 8) & 255, c & 255); }
 
 std::wstring Wide(const std::string& s) { return lzg::FromUtf8(s); }
@@ -238,14 +228,6 @@ SkinProvider::~SkinProvider() {
 
 bool SkinProvider::Attach(HWND form) {
   if (hwnd_ || !form || !IsWindow(form)) return false;
-  // Subclassed by hand: Common Controls' helpers would load and start a whole library before the first
-  // paint for what three calls do here.
-  if (!GetPropW(form, kNextProcProp)) {
-    const auto next = GetWindowLongPtrW(form, GWLP_WNDPROC);
-    if (!next || !SetPropW(form, kNextProcProp, reinterpret_cast<HANDLE>(next))) return false;
-    SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
-  }
-  SetPropW(form, kProviderProp, this);
   hwnd_ = form;
   SkinChanged();
   return true;
@@ -254,13 +236,12 @@ bool SkinProvider::Attach(HWND form) {
 void SkinProvider::Detach() {
   if (!hwnd_) return;
   HWND form = hwnd_;
-  const bool wasSkinned = Skinned();
-  Unsubclass(form);
+  const bool was_skinned = Skinned();
   hwnd_ = nullptr;
   if (caption_stripped_ && IsWindow(form))
     SetWindowLongW(form, GWL_STYLE, GetWindowLongW(form, GWL_STYLE) | static_cast<LONG>(saved_caption_));
   caption_stripped_ = false;
-  if (wasSkinned && IsWindow(form))
+  if (was_skinned && IsWindow(form))
     SetWindowPos(form, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -584,38 +565,21 @@ void SkinProvider::Click(FramePart part) {
   if (command) PostMessageW(hwnd_, WM_SYSCOMMAND, command, 0);
 }
 
-// Our procedure leaves the chain when it is the window's current one; under a later subclass it stays,
-// passing everything on, and goes with the window.
-void SkinProvider::Unsubclass(HWND hwnd) {
-  RemovePropW(hwnd, kProviderProp);
-  if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&SubclassProc)) return;
-  if (HANDLE next = RemovePropW(hwnd, kNextProcProp))
-    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
-}
-
-LRESULT CALLBACK SkinProvider::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = static_cast<SkinProvider*>(GetPropW(hwnd, kProviderProp));
-  if (self && self->hwnd_ == hwnd) return self->OnMessage(msg, wp, lp);
-  if (msg == WM_NCDESTROY) {
-    const LRESULT r = CallNext(hwnd, msg, wp, lp);
-    RemovePropW(hwnd, kNextProcProp);
-    return r;
-  }
-  return CallNext(hwnd, msg, wp, lp);
-}
-
 // Every non-client message of a skinned window is handled here and nowhere else.
-LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  HWND hwnd = hwnd_;
+bool SkinProvider::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (hwnd != hwnd_ || !hwnd) return false;
   if (msg == WM_NCDESTROY) {
-    const LRESULT r = CallNext(hwnd, msg, wp, lp);
-    Unsubclass(hwnd);
-    RemovePropW(hwnd, kNextProcProp);
     hwnd_ = nullptr;
-    return r;
+    caption_stripped_ = false;
+    return false;
   }
-  if (!Skinned()) return CallNext(hwnd, msg, wp, lp);
+  if (!Skinned()) return false;
   const skin::SkinTheme& t = manager_->Theme();
+  // The answer, and true: the message is the skin's.
+  const auto answer = [result](LRESULT r) {
+    *result = r;
+    return true;
+  };
 
   switch (msg) {
     case WM_NCCALCSIZE: {
@@ -625,7 +589,7 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       r.right = std::max(r.left, r.right - b);
       r.top += t.titleHeight;
       r.bottom = std::max(r.top, r.bottom - b);
-      return 0;
+      return answer(0);
     }
     case WM_NCPAINT: {
       HDC dc = GetWindowDC(hwnd);
@@ -633,17 +597,17 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         Paint(dc);
         ReleaseDC(hwnd, dc);
       }
-      return 0;
+      return answer(0);
     }
     case WM_NCACTIVATE:
       nc_active_ = wp != 0;
       Repaint();
-      return TRUE;
+      return answer(TRUE);
     case WM_SETTEXT:
     case WM_SETICON: {
-      const LRESULT r = CallNext(hwnd, msg, wp, lp);
+      const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
       Repaint();
-      return r;
+      return answer(r);
     }
     case WM_STYLECHANGING:
       // Someone else setting the style: keep their caption bits for later, not on the window.
@@ -656,24 +620,24 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCHITTEST: {
       const FrameHit hit = HitAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
       switch (hit.part) {
-        case FramePart::Client: return HTCLIENT;
-        case FramePart::Caption: return HTCAPTION;
-        case FramePart::Border: return HTBORDER;
-        case FramePart::Left: return HTLEFT;
-        case FramePart::Right: return HTRIGHT;
-        case FramePart::Top: return HTTOP;
-        case FramePart::Bottom: return HTBOTTOM;
-        case FramePart::TopLeft: return HTTOPLEFT;
-        case FramePart::TopRight: return HTTOPRIGHT;
-        case FramePart::BottomLeft: return HTBOTTOMLEFT;
-        case FramePart::BottomRight: return HTBOTTOMRIGHT;
-        case FramePart::Close: return HTCLOSE;
-        case FramePart::Max: return HTMAXBUTTON;
-        case FramePart::Min: return HTMINBUTTON;
-        case FramePart::Item: return HTOBJECT;
-        case FramePart::Nowhere: return HTNOWHERE;
+        case FramePart::Client: return answer(HTCLIENT);
+        case FramePart::Caption: return answer(HTCAPTION);
+        case FramePart::Border: return answer(HTBORDER);
+        case FramePart::Left: return answer(HTLEFT);
+        case FramePart::Right: return answer(HTRIGHT);
+        case FramePart::Top: return answer(HTTOP);
+        case FramePart::Bottom: return answer(HTBOTTOM);
+        case FramePart::TopLeft: return answer(HTTOPLEFT);
+        case FramePart::TopRight: return answer(HTTOPRIGHT);
+        case FramePart::BottomLeft: return answer(HTBOTTOMLEFT);
+        case FramePart::BottomRight: return answer(HTBOTTOMRIGHT);
+        case FramePart::Close: return answer(HTCLOSE);
+        case FramePart::Max: return answer(HTMAXBUTTON);
+        case FramePart::Min: return answer(HTMINBUTTON);
+        case FramePart::Item: return answer(HTOBJECT);
+        case FramePart::Nowhere: return answer(HTNOWHERE);
       }
-      return HTNOWHERE;
+      return answer(HTNOWHERE);
     }
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK: {
@@ -684,11 +648,11 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         pressed_over_ = true;
         SetCapture(hwnd);
         Repaint();
-        return 0;
+        return answer(0);
       }
       if (hit.part == FramePart::Item) {
         OpenItem(hit.item);
-        return 0;
+        return answer(0);
       }
       break;
     }
@@ -703,14 +667,14 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
           pressed_over_ = over;
           Repaint();
         }
-        return 0;
+        return answer(0);
       }
       const FramePart part = pressed_;
       pressed_ = FramePart::Nowhere;
       ReleaseCapture();
       Repaint();
       if (over) Click(part);
-      return 0;
+      return answer(0);
     }
     case WM_CAPTURECHANGED:
       if (pressed_ != FramePart::Nowhere) {
@@ -739,14 +703,14 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_GETMINMAXINFO: {
       // Maximised, the skinned window fills the work area exactly, its frame in view.
-      CallNext(hwnd, msg, wp, lp);
+      DefWindowProcW(hwnd, msg, wp, lp);
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
       MONITORINFO mi{sizeof mi};
       if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) {
         mmi->ptMaxPosition = {mi.rcWork.left - mi.rcMonitor.left, mi.rcWork.top - mi.rcMonitor.top};
         mmi->ptMaxSize = {mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top};
       }
-      return 0;
+      return answer(0);
     }
     case WM_SIZE:
     case WM_STYLECHANGED:
@@ -760,15 +724,15 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         const FrameLayout l = Layout();
         POINT old;
         OffsetViewportOrgEx(dc, l.client.left, l.client.top, &old);
-        const LRESULT r = CallNext(hwnd, msg, wp, lp & ~PRF_NONCLIENT);
+        const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp & ~PRF_NONCLIENT);
         SetViewportOrgEx(dc, old.x, old.y, nullptr);
-        return r;
+        return answer(r);
       }
       break;
     default:
       break;
   }
-  return CallNext(hwnd, msg, wp, lp);
+  return false;
 }
 
 }  // namespace lzg

@@ -889,7 +889,7 @@ TEST(CookieInitializerWithoutEngine, ReportsAndEnds) {
   DebugOutputCapture capture;
   EXPECT_TRUE(CookieStoreInitializer::Start(L"C:/cookies", false));
   ASSERT_TRUE(testutil::WaitUntil([] { return CookieStoreInitializer::Running() == 0; }, 3000));
-  EXPECT_NE(capture.text().find(L"TCEFCookieInitializerThread.Execute error : "), std::wstring::npos);
+  EXPECT_NE(capture.text().find(L"CookieStoreInitializer.Execute error : "), std::wstring::npos);
 }
 
 // --- File checks and their messages ----------------------------------------------------------
@@ -1175,10 +1175,10 @@ TEST(Diagnostics, BeforeBindingOnlyTheDebuggerOutputAndTheLog) {
 // Failures are written, never raised again: a callback's failure stays on our side of the engine.
 TEST(Diagnostics, FailuresAreWrittenAndNeverRaisedAgain) {
   DebugOutputCapture capture;
-  lzg::ReportFailure(L"TChromium.CreateBrowser", L"no parent");
-  EXPECT_NE(capture.text().find(L"TChromium.CreateBrowser error : no parent\n"), std::wstring::npos)
+  lzg::ReportFailure(L"BrowserHost.CreateBrowser", L"no parent");
+  EXPECT_NE(capture.text().find(L"BrowserHost.CreateBrowser error : no parent\n"), std::wstring::npos)
       << testutil::ToUtf8(capture.text());
-  EXPECT_NE(ClientLog().find("TChromium.CreateBrowser error : no parent"), std::string::npos);
+  EXPECT_NE(ClientLog().find("BrowserHost.CreateBrowser error : no parent"), std::string::npos);
 
   bool ran = true;
   EXPECT_NO_THROW(ran = lzg::RunGuarded("Client.OnBeforePopup", [] { throw std::runtime_error("弹窗 failed"); }));
