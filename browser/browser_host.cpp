@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/debug_output.h"
 #include "base/guarded.h"
+#include "base/quoted_text.h"
 #include "base/threads.h"
-#include "browser/host_rules.h"
 #include "engine/cef_library.h"
 #include "engine/cef_ref.h"
 #include "engine/cef_string.h"
-#include "engine/diagnostics.h"
 
 namespace lzg {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "base/debug_output.h"
 #include "base/files.h"
-#include "engine/diagnostics.h"
 #include "gamewindow/exit_dialog.h"
 #include "gamewindow/key_policy.h"
 #include "gamewindow/page_recovery.h"

@@ -156,7 +156,7 @@ class SkinProvider {
   void SetTitleBar(TitleBar* bar);
 
   // Which part of the skin paints the frame; every skin has the one section "FORM".
-  std::wstring SkinSection = L"FORM";
+  std::wstring skin_section = L"FORM";
 
   // Attached, and the manager has an active skin.
   bool Skinned() const;
@@ -174,7 +174,7 @@ class SkinProvider {
   void SkinChanged();  // the manager turned on, off, or changed the skin
   skin::FrameInput Input() const;
   skin::FrameHit HitAt(POINT screen) const;
-  void Paint(HDC windowDc);
+  void Paint(HDC window_dc);
   void PaintItems(HDC dc, const skin::FrameLayout& l);
   void OpenItem(int index);
   void Click(skin::FramePart part);
@@ -191,7 +191,7 @@ class SkinProvider {
   DWORD saved_caption_ = 0;        // ... and the bits to give back
   bool own_style_change_ = false;
   skin::FrameHit hot_;          // under the mouse
-  skin::FramePart pressed_ = skin::FramePart::Nowhere;  // caption button held down
+  skin::FramePart pressed_ = skin::FramePart::kNowhere;  // caption button held down
   bool pressed_over_ = false;    // ... and the mouse still over it
   int open_item_ = -1;           // item whose drop-down is open
   mutable std::map<std::pair<std::wstring, int>, HFONT> fonts_;

@@ -21,7 +21,7 @@
 #include "browser/browser_host.h"
 #include "browser/browser_parent.h"
 #include "browser/client.h"
-#include "browser/host_rules.h"
+#include "base/quoted_text.h"
 #include "engine/bridge.h"
 #include "engine/cef_library.h"
 #include "engine/cef_ref.h"

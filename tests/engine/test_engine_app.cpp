@@ -309,10 +309,10 @@ TEST(Creation, RoleFromTheGivenCommandLine) {
 TEST(Creation, RoleAndProfileFromOneReadingOfTheCommandLine) {
   testutil::TempDir dir;
   for (const cmdcases::Case& c : cmdcases::kCases) {
-    const std::string shown = testutil::ToUtf8(c.commandLine);
-    EXPECT_EQ(EngineApp::ProcessTypeOf(c.commandLine), c.role) << shown;
-    EXPECT_EQ(RecordingApp(c.commandLine).GetProcessType(), c.role) << shown;
-    const lzg::LaunchPlan plan = lzg::PrepareLaunch(c.commandLine, dir.Dir());
+    const std::string shown = testutil::ToUtf8(c.command_line);
+    EXPECT_EQ(EngineApp::ProcessTypeOf(c.command_line), c.role) << shown;
+    EXPECT_EQ(RecordingApp(c.command_line).GetProcessType(), c.role) << shown;
+    const lzg::LaunchPlan plan = lzg::PrepareLaunch(c.command_line, dir.Dir());
     EXPECT_EQ(plan.first_argument, c.firstArgument) << shown;
     EXPECT_EQ(plan.profile, *c.firstArgument ? 1 : 0) << shown;
     if (*c.firstArgument) {
@@ -430,7 +430,7 @@ TEST(LaunchSteps, ProfileDirectoriesAndFixedProperties) {
     // What the checks look for, as the packaging tool reads it too: every library and resource file of the
     // engine, the extensions' and the developer tools' resources among them, and the one required locale.
     EXPECT_EQ(app.FrameworkFiles(), lzg::FrameworkFileNames());
-    EXPECT_EQ(app.ResourceFiles(), lzg::ResourceFileNames(/*disableExtensions=*/false, /*checkDevToolsResources=*/true));
+    EXPECT_EQ(app.ResourceFiles(), lzg::ResourceFileNames(/*disable_extensions=*/false, /*check_dev_tools_resources=*/true));
     EXPECT_EQ(app.LocaleFiles(), std::vector<std::wstring>{L"zh-CN.pak"});
     // The one required locale: the only file a locale check asks for.
     TempDir locales;

@@ -492,7 +492,7 @@ TEST_F(SkinTest, PaintsTheSkinAndNothingOfTheStandardCaption) {
   const skin::SkinTheme& t = manager.Theme();
   const RECT wr = form.WindowRect();
   const int w = wr.right - wr.left, h = wr.bottom - wr.top;
-  EXPECT_EQ(form.PixelAt(0, h / 2), t.borderOuter);
+  EXPECT_EQ(form.PixelAt(0, h / 2), t.border_outer);
   EXPECT_EQ(form.PixelAt(2, h / 2), t.frame);
   EXPECT_EQ(form.PixelAt(w / 2, 31), t.accent);
   // Activation changes and text or icon changes go through the default window procedure,
@@ -501,7 +501,7 @@ TEST_F(SkinTest, PaintsTheSkinAndNothingOfTheStandardCaption) {
   const auto before = form.Pixels(titleBar);
   SendMessageW(form.hwnd, WM_NCACTIVATE, FALSE, 0);
   EXPECT_NE(form.Pixels(titleBar), before) << "inactive look";
-  EXPECT_EQ(form.PixelAt(w / 2, 31), t.inactiveText);
+  EXPECT_EQ(form.PixelAt(w / 2, 31), t.inactive_text);
   SendMessageW(form.hwnd, WM_NCACTIVATE, TRUE, 0);
   EXPECT_EQ(form.Pixels(titleBar), before);
   // With items the window's own text is not drawn: changing it changes no pixel.

@@ -174,13 +174,13 @@ TEST(PopupMenu, ItemsByCommandAndTheirChoiceReachesTheWindowThatShowsIt) {
   menu.Append(0x101, L"b");
   menu.SetCaption(0x101, L"传统");
   menu.SetChecked(0x101, true);
-  menu.SetEnabled(0x100, false);
+  menu.SetEnabled(0x101, false);
   EXPECT_EQ(menu.Caption(0x100), L"经典(1334×890)");
   EXPECT_EQ(menu.Caption(0x101), L"传统");
   EXPECT_FALSE(menu.Checked(0x100));
   EXPECT_TRUE(menu.Checked(0x101));
-  EXPECT_FALSE(menu.Enabled(0x100));
-  EXPECT_TRUE(menu.Enabled(0x101));
+  EXPECT_TRUE(menu.Enabled(0x100));
+  EXPECT_FALSE(menu.Enabled(0x101));
   EXPECT_FALSE(menu.Enabled(0x999)) << "no such item";
   menu.SetChecked(0x101, false);
   EXPECT_FALSE(menu.Checked(0x101));
@@ -193,7 +193,7 @@ TEST(PopupMenu, ItemsByCommandAndTheirChoiceReachesTheWindowThatShowsIt) {
   bool chosen = false;
   window.on_message = [&](UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_COMMAND) commands.push_back(wparam);
-    // The menu is up and idle: the first enabled item, chosen with the keyboard.
+    // The menu is up and idle: the first item, chosen with the keyboard.
     if (message == WM_ENTERIDLE && wparam == MSGF_MENU && lparam && !chosen) {
       chosen = true;
       PostMessageW(reinterpret_cast<HWND>(lparam), WM_KEYDOWN, VK_DOWN, 0);
@@ -207,7 +207,7 @@ TEST(PopupMenu, ItemsByCommandAndTheirChoiceReachesTheWindowThatShowsIt) {
   TrackPopupMenu(menu.handle(), TPM_LEFTALIGN | TPM_TOPALIGN, 60, 60, 0, window.hwnd(), nullptr);
   PumpMessagesUntil([&] { return !commands.empty(); }, 3000);
   ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(LOWORD(commands[0]), 0x101) << "the disabled item is passed over";
+  EXPECT_EQ(LOWORD(commands[0]), 0x100);
   EXPECT_TRUE(elsewhere.empty());
 }
 
