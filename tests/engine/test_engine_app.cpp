@@ -101,7 +101,7 @@ void PointAt(EngineApp& app, const std::wstring& root) {
   app.SetFrameworkDirPath(root + L"\\cef");
   app.SetResourcesDirPath(root + L"\\cef");
   app.SetLocalesDirPath(root + L"\\cef\\locales");
-  app.set_locales_required(L"zh-CN");
+  app.SetLocalesRequired(L"zh-CN");
 }
 
 // --- Fake engine objects, built on the same bridge as the runtime's own -------------
@@ -491,8 +491,8 @@ TEST(SettingsRecord, EveryFieldFixedOrAViewOfTheObjectsOwnText) {
   app.SetCache(L"C:/t/lzgmin/cache2406");
   app.SetUserDataPath(L"C:/a/lzgmin/UserData");
   app.SetCookies(L"C:/a/lzgmin/cookies");
-  app.set_locale(L"zh-CN");
-  app.set_accept_language_list(L"en-US");
+  app.SetLocale(L"zh-CN");
+  app.SetAcceptLanguageList(L"en-US");
   app.InitializeSettings();
   const cef_settings_t& s = app.SettingsRecord();
 
@@ -564,7 +564,7 @@ TEST(SettingsRecord, EveryFieldFixedOrAViewOfTheObjectsOwnText) {
   for (const Empty& e : empties) expect_view(e.field, e.value, nullptr, 0);
 
   // What the launch changes reaches the record on the next fill.
-  app.set_locale(L"en-GB");
+  app.SetLocale(L"en-GB");
   app.SetCache(L"C:/t/lzgmin/cache2407");
   app.SetUserDataPath(L"");
   app.InitializeSettings();
@@ -608,8 +608,8 @@ TEST(StartUp, EachRoleHandsTheEngineItsAppHandler) {
     {
       PreloadedApp app(c.cmd);
       PointAt(app, tmp.Path());
-      app.set_enable_gpu(true);
-      app.set_flash_enabled(false);
+      app.SetEnableGpu(true);
+      app.SetFlashEnabled(false);
       app.SetCache(L"C:/cache");
       EXPECT_EQ(app.StartMainProcess(), c.started);
       EXPECT_TRUE(app.messages.empty());
@@ -692,8 +692,8 @@ TEST_F(Switches, OnlyTheBrowserProcessWithAnEmptyType) {
   };
   for (const Case& c : cases) {
     PreloadedApp app(c.cmd);
-    app.set_enable_gpu(true);
-    app.set_flash_enabled(false);
+    app.SetEnableGpu(true);
+    app.SetFlashEnabled(false);
     app.SetCache(L"C:/cache");
     cef_app_t* a = Start(app);
     ASSERT_NE(a, nullptr) << testutil::ToUtf8(c.cmd);
@@ -954,7 +954,7 @@ TEST(FileChecks, FolderRemovedAfterSettingCountsEveryName) {
   RecordingApp app;
   PointAt(app, tmp.Path());
   std::filesystem::remove_all(tmp / L"cef\\locales");
-  app.set_locales_required(L"zh-CN,en-US");
+  app.SetLocalesRequired(L"zh-CN,en-US");
   EXPECT_FALSE(app.CheckLocales());
   EXPECT_EQ(app.MissingLibFiles(), L"\r\n" + (tmp / L"cef\\locales\\zh-CN.pak") + L"\r\n" +
                                        (tmp / L"cef\\locales\\en-US.pak") + L"\r\n");
