@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,11 @@ void CloseThroughDialog(DWORD pid) {
 }
 
 // Runs `exe` as a debuggee so that its debug output is seen, with its standard
-// output and error going to a file. A game window it shows is closed through its dialog.
-RunResult RunProgram(const std::wstring& exe, const std::wstring& args, const std::wstring& workDir) {
+// output and error going to a file. A game window it shows is closed through its dialog, once `may_close` says
+// the run has shown what the test looks for (a loaded machine can leave half a second between two events long
+// before the game window has asked for its home).
+RunResult RunProgram(const std::wstring& exe, const std::wstring& args, const std::wstring& workDir,
+                     const std::function<bool()>& may_close = {}) {
   RunResult r;
   // Standard output and error go into a pipe, read without ever blocking: the engine's sub-processes inherit
   // the write end and may hold it a moment longer than the client, and a pipe leaves no file behind.
@@ -81,7 +85,7 @@ RunResult RunProgram(const std::wstring& exe, const std::wstring& args, const st
     drain();
     DEBUG_EVENT ev{};
     if (!WaitForDebugEvent(&ev, 500)) {
-      CloseThroughDialog(pi.dwProcessId);
+      if (!may_close || may_close()) CloseThroughDialog(pi.dwProcessId);
       if (!killed && GetTickCount() - start > 60000) {
         TerminateProcess(pi.hProcess, 0xDEAD);
         killed = true;
@@ -160,8 +164,8 @@ class Client : public testing::Test {
     testutil::ReadBytes(Config(), b);
     return b;
   }
-  RunResult Start(const std::wstring& args = L"") {
-    RunResult r = RunProgram(dir_.File(L"lzgmin.exe"), args, dir_.Dir());
+  RunResult Start(const std::wstring& args = L"", const std::function<bool()>& may_close = {}) {
+    RunResult r = RunProgram(dir_.File(L"lzgmin.exe"), args, dir_.Dir(), may_close);
     EXPECT_TRUE(r.ended) << "the client did not end by itself";
     EXPECT_FALSE(r.crashed);
     EXPECT_EQ(r.exitCode, 0u);
@@ -321,7 +325,11 @@ TEST_F(Client, ReadOnlyFile) {
 TEST_F(Client, HugeSideFile) {
   WriteConfig("[dump]\r\nistui=1\r\nuid=u\r\nip=00\r\ndoUrl2=http://game.example/home?a=1\r\n");
   ASSERT_TRUE(testutil::MakeLargeFile(dir_.File(L"52lzg.dat"), 5ll << 30));
-  Start();
+  // Closed only once the engine was asked for the home (or the run's time limit ends it, and the test fails).
+  Start(L"", [this] {
+    std::string trace;
+    return testutil::ReadBytes(TraceFile(), trace) && trace.find("load_url") != std::string::npos;
+  });
   ExpectTrace();
   EXPECT_EQ(IniValue(Config(), L"uid"), L"");
   const std::vector<tracefile::Record> trace = tracefile::Read(TraceFile());
