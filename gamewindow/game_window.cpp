@@ -17,6 +17,10 @@
 namespace lzg {
 namespace {
 
+// The frame of a window with a caption and the system menu's buttons; the skin takes the caption off.
+constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+
 // The window's size before the settings give it one.
 constexpr int kDesignWidth = 602;
 constexpr int kDesignHeight = 394;
@@ -86,10 +90,6 @@ void KeepToUsableSizes(Settings& settings) {
 
 }  // namespace
 
-
-// The frame of a window with a caption and the system menu's buttons; the skin takes the caption off.
-constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
 GameWindow::GameWindow(EngineApp& engine, Params params)
     : engine_(engine),

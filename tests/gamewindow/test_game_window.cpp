@@ -247,6 +247,52 @@ TEST_F(GameWindowTest, AltNeverReachesKeyboardMenuModeWhileOtherSystemCommandsDo
   EXPECT_TRUE(IsWindow(window));
 }
 
+// The dialog answers "exit" only for a press and a release on its exit button; a release away from the pressed
+// button answers nothing, and Escape and a close request answer "stay". The messages wait in the queue for the
+// dialog's modal loop.
+TEST_F(GameWindowTest, TheDialogAnswersExitOnlyForItsExitButton) {
+  enum Step { kPressExit, kReleaseExit, kPressStay, kReleaseStay, kPressOutside, kReleaseOutside, kEscape, kClose };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    bool exit;
+  };
+  const Case cases[] = {
+      {"exit clicked", {kPressExit, kReleaseExit}, true},
+      {"stay clicked", {kPressStay, kReleaseStay}, false},
+      {"pressed on exit, released on stay, then exit clicked", {kPressExit, kReleaseStay, kPressExit, kReleaseExit}, true},
+      {"pressed on stay, released outside, then exit clicked", {kPressStay, kReleaseOutside, kPressExit, kReleaseExit},
+       true},
+      {"pressed outside, released on exit, then stay clicked", {kPressOutside, kReleaseExit, kPressStay, kReleaseStay},
+       false},
+      {"Escape", {kEscape}, false},
+      {"a close request", {kClose}, false},
+  };
+  const auto at = [](const POINT& p) { return MAKELPARAM(p.x, p.y); };
+  lzg::ExitDialog dialog;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HWND d = dialog.hwnd();
+    for (Step step : c.steps) {
+      switch (step) {
+        case kPressExit: PostMessageW(d, WM_LBUTTONDOWN, MK_LBUTTON, at(testutil::kExitButton)); break;
+        case kReleaseExit: PostMessageW(d, WM_LBUTTONUP, 0, at(testutil::kExitButton)); break;
+        case kPressStay: PostMessageW(d, WM_LBUTTONDOWN, MK_LBUTTON, at(testutil::kStayButton)); break;
+        case kReleaseStay: PostMessageW(d, WM_LBUTTONUP, 0, at(testutil::kStayButton)); break;
+        case kPressOutside: PostMessageW(d, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)); break;
+        case kReleaseOutside: PostMessageW(d, WM_LBUTTONUP, 0, MAKELPARAM(10, 10)); break;
+        case kEscape: PostMessageW(d, WM_KEYDOWN, VK_ESCAPE, 1); break;
+        case kClose: PostMessageW(d, WM_CLOSE, 0, 0); break;
+      }
+    }
+    EXPECT_EQ(dialog.AskToExit(g_window->hwnd()), c.exit);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_FALSE(IsWindowVisible(d));
+    EXPECT_TRUE(IsWindow(d)) << "a close request destroyed the dialog";
+    EXPECT_TRUE(IsWindowEnabled(g_window->hwnd()));
+  }
+}
+
 HWND BrowserWindow() { return GetWindow(g_window->browser_parent()->hwnd(), GW_CHILD); }
 
 TEST_F(GameWindowTest, RendererEndsReloadThreeTimesThenTheTitleSaysWhy) {
