@@ -42,17 +42,17 @@ std::optional<std::wstring> SwitchValue(const std::vector<std::wstring>& args, s
   return std::nullopt;
 }
 
-std::wstring FirstArgument(std::wstring_view commandLine) {
-  std::vector<std::wstring> args = CommandLineArguments(commandLine);
+std::wstring FirstArgument(std::wstring_view command_line) {
+  std::vector<std::wstring> args = CommandLineArguments(command_line);
   return args.empty() ? std::wstring() : std::move(args.front());
 }
 
-std::vector<std::wstring> CommandLineArguments(std::wstring_view commandLine) {
+std::vector<std::wstring> CommandLineArguments(std::wstring_view command_line) {
   std::vector<std::wstring> args;
   std::wstring arg;
-  std::size_t at = NextArgument(commandLine, 0, arg);  // the program path
+  std::size_t at = NextArgument(command_line, 0, arg);  // the program path
   for (;;) {
-    at = NextArgument(commandLine, at, arg);
+    at = NextArgument(command_line, at, arg);
     // Separators and empty quote pairs are skipped before an argument, so only the end gives an empty one.
     if (arg.empty()) break;
     args.push_back(arg);

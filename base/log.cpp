@@ -33,10 +33,10 @@ std::wstring Environment(const wchar_t* name) {
 }
 
 std::wstring LogFolder() {
-  std::wstring appData = Environment(L"APPDATA");
-  if (appData.empty()) return appData;
-  if (appData.back() != L'\\' && appData.back() != L'/') appData += L'\\';
-  return appData + L"lzgmin\\logs\\";
+  std::wstring app_data = Environment(L"APPDATA");
+  if (app_data.empty()) return app_data;
+  if (app_data.back() != L'\\' && app_data.back() != L'/') app_data += L'\\';
+  return app_data + L"lzgmin\\logs\\";
 }
 
 // One named mutex per log file serialises every writer of every process: append-only

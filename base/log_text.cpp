@@ -70,11 +70,11 @@ std::wstring CutTgCodes(std::wstring text) {
 }
 
 std::wstring ReplaceSecret(std::wstring text, const std::wstring& secret) {
-  const bool wholeWordOnly = secret.size() < 4;
+  const bool whole_word_only = secret.size() < 4;
   for (size_t at = text.find(secret); at != std::wstring::npos;) {
     const size_t end = at + secret.size();
     const bool bounded = (at == 0 || !IsWordChar(text[at - 1])) && (end >= text.size() || !IsWordChar(text[end]));
-    if (!wholeWordOnly || bounded) {
+    if (!whole_word_only || bounded) {
       text.replace(at, secret.size(), L"***");
       at = text.find(secret, at + 3);
     } else {
@@ -120,7 +120,7 @@ std::wstring Scrub(std::wstring_view text, const std::vector<std::wstring>& secr
 }
 
 std::string FormatLine(const Stamp& s, unsigned long pid, int profile, std::string_view role, std::string_view thread,
-                       std::wstring_view scrubbedText) {
+                       std::wstring_view scrubbed_text) {
   char head[64];
   std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03d\t%lu\t%d\t", s.year % 10000, s.month % 100,
                 s.day % 100, s.hour % 100, s.minute % 100, s.second % 100, s.millisecond % 1000, pid, profile);
@@ -129,7 +129,7 @@ std::string FormatLine(const Stamp& s, unsigned long pid, int profile, std::stri
   line.push_back('\t');
   line.append(thread);
   line.push_back('\t');
-  line.append(ToUtf8(scrubbedText));
+  line.append(ToUtf8(scrubbed_text));
   line.push_back('\n');
   return line;
 }

@@ -23,6 +23,6 @@ std::wstring Scrub(std::wstring_view text, const std::vector<std::wstring>& secr
 
 // "2026-12-10 16:50:01.123\t<pid>\t<profile>\t<role>\t<thread>\t<text>\n", in UTF-8.
 std::string FormatLine(const Stamp& stamp, unsigned long pid, int profile, std::string_view role,
-                       std::string_view thread, std::wstring_view scrubbedText);
+                       std::string_view thread, std::wstring_view scrubbed_text);
 
 }  // namespace lzg::logtext

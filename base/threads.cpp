@@ -7,7 +7,7 @@ namespace lzg {
 namespace {
 
 std::atomic<DWORD> g_main{0};
-std::atomic<DWORD> g_engineUi{0};
+std::atomic<DWORD> g_engine_ui{0};
 
 }  // namespace
 
@@ -15,8 +15,8 @@ namespace threads {
 
 void SetMain() noexcept { g_main = GetCurrentThreadId(); }
 DWORD Main() noexcept { return g_main.load(); }
-void SetEngineUi(DWORD threadId) noexcept { g_engineUi = threadId; }
-DWORD EngineUi() noexcept { return g_engineUi.load(); }
+void SetEngineUi(DWORD thread_id) noexcept { g_engine_ui = thread_id; }
+DWORD EngineUi() noexcept { return g_engine_ui.load(); }
 
 }  // namespace threads
 

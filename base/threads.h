@@ -17,7 +17,7 @@ namespace threads {
 void SetMain() noexcept;
 DWORD Main() noexcept;
 // Recorded when the engine's UI thread first reports in.
-void SetEngineUi(DWORD threadId) noexcept;
+void SetEngineUi(DWORD thread_id) noexcept;
 DWORD EngineUi() noexcept;
 
 }  // namespace threads

@@ -5,15 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/debug_output.h"
 #include "base/guarded.h"
+#include "base/quoted_text.h"
 #include "base/threads.h"
-#include "browser/host_rules.h"
 #include "engine/cef_library.h"
 #include "engine/cef_ref.h"
 #include "engine/cef_string.h"
-#include "engine/diagnostics.h"
-#include "ui/controls.h"
-#include "ui/forms.h"
 
 namespace lzg {
 namespace {
@@ -87,7 +85,7 @@ void UpdatePreference(cef_request_context_t* context, const Preference& p) {
   const std::wstring text = CefToWString(&error);
   if (g_cef.cef_string_utf16_clear) g_cef.cef_string_utf16_clear(&error);
   if (!ok) {
-    OutputDebugMessage((p.proxy_mode ? L"TChromium.UpdateProxyPrefs error : " : L"TChromium.UpdatePreference error : ") +
+    OutputDebugMessage((p.proxy_mode ? L"BrowserHost.UpdateProxyPreference error : " : L"BrowserHost.UpdatePreference error : ") +
                        QuotedStr(text));
   }
 }
@@ -98,22 +96,12 @@ BrowserHost::BrowserHost(EngineApp& engine, Delegate* delegate, const Policy* po
     : engine_(engine), delegate_(delegate), policy_(policy) {
   browser_settings_.size = sizeof(cef_browser_settings_t);
   browser_settings_.windowless_frame_rate = 30;
-  static const bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &BrowserHost::MessageWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kMessageWindowClass;
-    return RegisterClassW(&wc) != 0;
-  }();
-  (void)registered;
-  HWND w = CreateWindowExW(0, kMessageWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-  if (w) SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  message_window_ = w;
+  message_window_object_ = std::make_unique<MessageWindow>(*this);
+  message_window_ = message_window_object_->hwnd();
 }
 
 BrowserHost::~BrowserHost() {
-  RunGuarded("TChromium.Destroy", [&] {
+  RunGuarded("BrowserHost.Destroy", [&] {
     // Detaching waits for a callback under way; no hand-over follows it.
     DetachClient();
     DestroyMessageWindow();
@@ -130,26 +118,31 @@ BrowserHost::~BrowserHost() {
 
 // ---- the hand-overs -------------------------------------------------------------------------------
 
-LRESULT CALLBACK BrowserHost::MessageWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<BrowserHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  switch (msg) {
+BrowserHost::MessageWindow::MessageWindow(BrowserHost& host) : host_(host) {
+  ui::WindowParams params;
+  params.class_name = kMessageWindowClass;
+  params.style = 0;
+  params.x = params.y = params.width = params.height = 0;
+  params.parent = HWND_MESSAGE;
+  Create(params);
+}
+
+LRESULT BrowserHost::MessageWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
     case kBrowserCreatedMessage:
-      if (self)
-        self->OnBrowserCreatedMessage(reinterpret_cast<cef_browser_t*>(lp));
-      else
-        ReleaseCefObject(reinterpret_cast<cef_browser_t*>(lp));
+      host_.OnBrowserCreatedMessage(reinterpret_cast<cef_browser_t*>(lparam));
       return 0;
     case kBrowserClosedMessage:
-      if (self) self->OnBrowserClosedMessage(static_cast<int>(wp));
+      host_.OnBrowserClosedMessage(static_cast<int>(wparam));
       return 0;
     case kReportMessage: {
-      std::unique_ptr<std::function<void(Delegate&)>> report(reinterpret_cast<std::function<void(Delegate&)>*>(lp));
-      if (self && self->delegate_ && report && *report)
-        RunGuarded("BrowserHost.Report", [&] { (*report)(*self->delegate_); });
+      std::unique_ptr<std::function<void(Delegate&)>> report(
+          reinterpret_cast<std::function<void(Delegate&)>*>(lparam));
+      if (host_.delegate_ && report && *report) RunGuarded("BrowserHost.Report", [&] { (*report)(*host_.delegate_); });
       return 0;
     }
     default:
-      return DefWindowProcW(hwnd, msg, wp, lp);
+      return DefaultProc(message, wparam, lparam);
   }
 }
 
@@ -193,7 +186,7 @@ void BrowserHost::DestroyMessageWindow() {
     ReleaseCefObject(reinterpret_cast<cef_browser_t*>(m.lParam));
   while (PeekMessageW(&m, w, kReportMessage, kReportMessage, PM_REMOVE))
     delete reinterpret_cast<std::function<void(Delegate&)>*>(m.lParam);
-  DestroyWindow(w);
+  message_window_object_.reset();
 }
 
 // ---- state ----------------------------------------------------------------------------------------
@@ -228,7 +221,7 @@ bool BrowserHost::CloseOtherBrowsers(DWORD ms) {
     ReleaseCefObject(b);
   }
   // The engine may need this thread's messages to finish a close (a popup window's owner lives here).
-  return ui::Application::ProcessMessagesUntil([this] { return OtherBrowserCount() == 0; }, ms);
+  return ui::PumpMessagesUntil([this] { return OtherBrowserCount() == 0; }, ms);
 }
 
 void BrowserHost::DropBrowser() { ReleaseCefObject(std::exchange(browser_, nullptr)); }
@@ -242,21 +235,17 @@ void BrowserHost::DetachClient() {
 
 // ---- creation -------------------------------------------------------------------------------------
 
-bool BrowserHost::CreateBrowser(ui::Window* parent) {
-  HWND handle = nullptr;
+bool BrowserHost::CreateBrowser(HWND parent) {
   RECT rect{};
-  if (parent) {
-    handle = parent->Handle();
-    if (handle) GetClientRect(handle, &rect);
-  }
-  return CreateBrowser(handle, rect);
+  if (parent) GetClientRect(parent, &rect);
+  return CreateBrowser(parent, rect);
 }
 
 bool BrowserHost::CreateBrowser(HWND parent, const RECT& rect) {
   if (!LZG_ON_THREAD(kMain)) return false;
   if (closing_ || browser_ || browser_id_ != 0) return false;
   bool result = false;
-  RunGuarded("TChromium.CreateBrowser", [&] {
+  RunGuarded("BrowserHost.CreateBrowser", [&] {
     // Refused while the context is not ready; nothing changes, so a later call may succeed.
     if (!engine_.GlobalContextInitialized()) return;
     if (client_.load()) return;  // a request is already under way
@@ -330,7 +319,7 @@ void BrowserHost::UpdatePreferences(cef_browser_t* browser) {
   if (!context) return;
   // A failure of one entry does not keep the next one from being written.
   for (const Preference& p : kPreferences)
-    RunGuarded(p.proxy_mode ? "TChromium.UpdateProxyPrefs" : "TChromium.UpdatePreference",
+    RunGuarded(p.proxy_mode ? "BrowserHost.UpdateProxyPreference" : "BrowserHost.UpdatePreference",
                [&] { UpdatePreference(context.get(), p); });
 }
 

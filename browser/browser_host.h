@@ -14,16 +14,13 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "browser/client.h"
-#include "browser/client_events.h"
 #include "engine/engine_app.h"
-
-namespace ui {
-class Window;
-}
+#include "ui/window.h"
 
 namespace lzg {
 
@@ -103,9 +100,9 @@ class BrowserHost : private ClientEvents {
   BrowserHost(const BrowserHost&) = delete;
   BrowserHost& operator=(const BrowserHost&) = delete;
 
-  // Asks the engine for a browser inside `parent` (its native window, created if needed) at its client area.
-  // False before the engine's context is ready (a later call may succeed), and once a browser has been asked for.
-  bool CreateBrowser(ui::Window* parent);
+  // Asks the engine for a browser inside the window `parent`, at its whole client area or at `rect`. False before
+  // the engine's context is ready (a later call may succeed), and once a browser has been asked for.
+  bool CreateBrowser(HWND parent);
   bool CreateBrowser(HWND parent, const RECT& rect);
   // Navigates the main frame, or the frame of that name. Ignored without a live browser.
   void LoadUrl(const std::wstring& url, const std::wstring& frame_name = L"");
@@ -161,7 +158,16 @@ class BrowserHost : private ClientEvents {
   // The engine's UI thread hands the main thread a browser reference of its own by a posted message; the main
   // thread drops it once the engine has reported the browser closed (or when the host goes). A reference the
   // engine passes to a callback is valid only during that call.
-  static LRESULT CALLBACK MessageWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  class MessageWindow : public ui::Window {
+   public:
+    explicit MessageWindow(BrowserHost& host);
+
+   protected:
+    LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+   private:
+    BrowserHost& host_;
+  };
   void PostBrowserCreated(cef_browser_t* browser);
   void OnBrowserCreatedMessage(cef_browser_t* browser);
   void OnBrowserClosedMessage(int id);
@@ -178,11 +184,12 @@ class BrowserHost : private ClientEvents {
   std::atomic<int> browser_id_{0};
   std::atomic<bool> initialized_{false};
   std::atomic<bool> closing_{false};
-  std::atomic<HWND> message_window_{nullptr};  // the main thread's window for the hand-overs
+  std::atomic<HWND> message_window_{nullptr};  // the main thread's window for the hand-overs, while it exists
   // Popup browsers by identifier, one reference each, taken and dropped on the engine's UI thread.
   mutable std::mutex others_mu_;
   std::map<int, cef_browser_t*> others_;
   // Main thread only.
+  std::unique_ptr<MessageWindow> message_window_object_;
   cef_browser_t* browser_ = nullptr;  // one reference of its own
   cef_window_info_t window_info_{};
   cef_browser_settings_t browser_settings_{};

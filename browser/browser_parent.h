@@ -4,23 +4,22 @@
 
 #include <windows.h>
 
-#include "ui/controls.h"
+#include "ui/window.h"
 
 namespace lzg {
 
 class BrowserParent : public ui::Window {
  public:
-  BrowserParent(ui::Component* owner, ui::Window* parent) : ui::Window(owner, parent) {}
+  // A visible child of `parent` at `rect` (the parent's client coordinates).
+  BrowserParent(HWND parent, const RECT& rect);
 
-  // The first child window, or null (the control's own window is not created here).
-  HWND GetChildWindowHandle();
+  // The first child window, or null.
+  HWND GetChildWindowHandle() const;
   // Fits the child window to the client area at (0, 0), keeping its Z order.
   void UpdateSize();
 
  protected:
-  // The child follows every size change.
-  void Resize() override;
-  void WndProc(ui::Message& m) override;
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 };
 
 }  // namespace lzg

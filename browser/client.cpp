@@ -16,7 +16,7 @@ CefRef<T> Owned(T* p) {
 
 // ---- life span ----------------------------------------------------------------------------------
 
-LifeSpanHandler::LifeSpanHandler(ClientEvents* events) : events_(events) {
+LifeSpanHandler::LifeSpanHandler(ClientEvents* events) : ClientHandler(events) {
   LZG_BIND(on_before_popup, OnBeforePopup);
   LZG_BIND(on_after_created, OnAfterCreated);
   LZG_BIND(do_close, DoClose);
@@ -58,7 +58,7 @@ void LifeSpanHandler::OnBeforeClose(cef_browser_t* browser) {
 
 // ---- keyboard -----------------------------------------------------------------------------------
 
-KeyboardHandler::KeyboardHandler(ClientEvents* events) : events_(events) {
+KeyboardHandler::KeyboardHandler(ClientEvents* events) : ClientHandler(events) {
   LZG_BIND(on_pre_key_event, OnPreKeyEvent);
   LZG_BIND(on_key_event, OnKeyEvent);
 }
@@ -86,7 +86,7 @@ int KeyboardHandler::OnKeyEvent(cef_browser_t* browser, const cef_key_event_t* e
 
 // ---- load ---------------------------------------------------------------------------------------
 
-LoadHandler::LoadHandler(ClientEvents* events) : events_(events) {
+LoadHandler::LoadHandler(ClientEvents* events) : ClientHandler(events) {
   LZG_BIND(on_load_end, OnLoadEnd);
   LZG_BIND(on_load_error, OnLoadError);
 }
@@ -107,7 +107,7 @@ void LoadHandler::OnLoadError(cef_browser_t* browser, cef_frame_t* frame, cef_er
 
 // ---- request ------------------------------------------------------------------------------------
 
-RequestHandler::RequestHandler(ClientEvents* events) : events_(events) {
+RequestHandler::RequestHandler(ClientEvents* events) : ClientHandler(events) {
   LZG_BIND(on_before_browse, OnBeforeBrowse);
   LZG_BIND(on_open_urlfrom_tab, OnOpenUrlFromTab);
   LZG_BIND_OR(can_get_cookies, CanGetCookies, 1);

@@ -1,17 +1,68 @@
 // The client and handler objects the browser host hands to the engine. Each is a bridged engine struct
 // (engine/bridge.h), reference-counted and shared by the host and the engine, with only the members bound that
-// the client answers: for a null member the engine gives its own default. They reach the host only through
-// ClientEvents; after Detach they answer every callback with the engine's default (popups excepted: those are
-// cancelled) and reach nothing. Callbacks
-// arrive on the engine's UI thread, except can_get_cookies (IO thread).
+// the client answers: for a null member the engine gives its own default. Every handler has one shape: it turns
+// the engine's arguments into values, calls one ClientEvents operation of the host and turns the answer back.
+// After Detach they answer every callback with the engine's default (popups excepted: those are cancelled) and
+// reach nothing. Callbacks arrive on the engine's UI thread, except can_get_cookies (IO thread).
 #pragma once
 
 #include <windows.h>
 
-#include "browser/client_events.h"
+#include <string>
+
 #include "engine/bridge.h"
+#include "engine/cef_capi.h"
 
 namespace lzg {
+
+// The answer before the page sees a key: taken here, or marked as a shortcut that OnKeyEvent handles.
+struct PreKeyAnswer {
+  bool handled = false;
+  bool is_shortcut = false;
+};
+
+// What the handler objects report to the browser host: one operation per engine callback the client answers.
+// The host implements it; handler objects hold it without owning it. Called on the engine's UI thread; counted
+// arguments (browser, frame, request) are borrowed for the call: the handler object owns the engine's reference
+// and releases it afterwards.
+class ClientEvents {
+ public:
+  // ---- life span ----
+  // True cancels the popup.
+  virtual bool OnBeforePopup(cef_browser_t* browser, const std::wstring& target_url,
+                             cef_window_open_disposition_t disposition) = 0;
+  virtual void OnAfterCreated(cef_browser_t* browser) = 0;
+  // True: the engine waits for the browser's window to go.
+  virtual bool DoClose(cef_browser_t* browser) = 0;
+  virtual void OnBeforeClose(cef_browser_t* browser) = 0;
+
+  // ---- keyboard ----
+  virtual PreKeyAnswer OnPreKeyEvent(cef_browser_t* browser, const cef_key_event_t& event, const MSG* os_event,
+                                     bool is_shortcut) = 0;
+  // True: handled, no default processing.
+  virtual bool OnKeyEvent(cef_browser_t* browser, const cef_key_event_t& event, const MSG* os_event) = 0;
+
+  // ---- load ----
+  virtual void OnLoadEnd(cef_browser_t* browser, cef_frame_t* frame, int http_status) = 0;
+  virtual void OnLoadError(cef_browser_t* browser, cef_frame_t* frame, cef_errorcode_t error,
+                           const std::wstring& error_text, const std::wstring& failed_url) = 0;
+
+  // ---- request ----
+  // True cancels the navigation.
+  virtual bool OnBeforeBrowse(cef_browser_t* browser, cef_frame_t* frame, cef_request_t* request,
+                              bool user_gesture) = 0;
+  // A modified click asked for a new tab or window; true drops it, false loads it in place.
+  virtual bool OnOpenUrlFromTab(cef_browser_t* browser, const std::wstring& target_url,
+                                cef_window_open_disposition_t disposition) = 0;
+  // A main frame's server certificate was refused (the engine asks only for a main frame); the request is
+  // cancelled whatever the host does.
+  virtual void OnCertificateError(cef_browser_t* browser, cef_errorcode_t cert_error,
+                                  const std::wstring& request_url) = 0;
+  virtual void OnRenderProcessTerminated(cef_browser_t* browser, cef_termination_status_t status) = 0;
+
+ protected:
+  ~ClientEvents() = default;
+};
 
 // The non-owning link from a handler object to the host. A callback holds it for its duration, so that clearing
 // the link (the host going away on the main thread) waits for a callback that is running on an engine thread.
@@ -46,13 +97,22 @@ class EventsLink {
   ClientEvents* events_;
 };
 
-class LifeSpanHandler : public CefObject<cef_life_span_handler_t, LifeSpanHandler> {
+// The shape every handler object shares: its engine struct, and the link to the host that it reports to.
+template <class Struct, class Self>
+class ClientHandler : public CefObject<Struct, Self> {
+ public:
+  explicit ClientHandler(ClientEvents* events) : events_(events) {}
+  void Detach() { events_.Clear(); }
+
+ protected:
+  EventsLink events_;
+};
+
+class LifeSpanHandler : public ClientHandler<cef_life_span_handler_t, LifeSpanHandler> {
   using Self = LifeSpanHandler;
 
  public:
   explicit LifeSpanHandler(ClientEvents* events);
-  void Detach() { events_.Clear(); }
-
   int OnBeforePopup(cef_browser_t* browser, cef_frame_t* frame, const cef_string_t* target_url,
                     const cef_string_t* target_frame_name, cef_window_open_disposition_t target_disposition,
                     int user_gesture, const cef_popup_features_t* popup_features, cef_window_info_t* window_info,
@@ -60,48 +120,33 @@ class LifeSpanHandler : public CefObject<cef_life_span_handler_t, LifeSpanHandle
   void OnAfterCreated(cef_browser_t* browser);
   int DoClose(cef_browser_t* browser);
   void OnBeforeClose(cef_browser_t* browser);
-
- private:
-  EventsLink events_;
 };
 
-class KeyboardHandler : public CefObject<cef_keyboard_handler_t, KeyboardHandler> {
+class KeyboardHandler : public ClientHandler<cef_keyboard_handler_t, KeyboardHandler> {
   using Self = KeyboardHandler;
 
  public:
   explicit KeyboardHandler(ClientEvents* events);
-  void Detach() { events_.Clear(); }
-
   int OnPreKeyEvent(cef_browser_t* browser, const cef_key_event_t* event, cef_event_handle_t os_event,
                     int* is_keyboard_shortcut);
   int OnKeyEvent(cef_browser_t* browser, const cef_key_event_t* event, cef_event_handle_t os_event);
-
- private:
-  EventsLink events_;
 };
 
-class LoadHandler : public CefObject<cef_load_handler_t, LoadHandler> {
+class LoadHandler : public ClientHandler<cef_load_handler_t, LoadHandler> {
   using Self = LoadHandler;
 
  public:
   explicit LoadHandler(ClientEvents* events);
-  void Detach() { events_.Clear(); }
-
   void OnLoadEnd(cef_browser_t* browser, cef_frame_t* frame, int http_status);
   void OnLoadError(cef_browser_t* browser, cef_frame_t* frame, cef_errorcode_t error, const cef_string_t* error_text,
                    const cef_string_t* failed_url);
-
- private:
-  EventsLink events_;
 };
 
-class RequestHandler : public CefObject<cef_request_handler_t, RequestHandler> {
+class RequestHandler : public ClientHandler<cef_request_handler_t, RequestHandler> {
   using Self = RequestHandler;
 
  public:
   explicit RequestHandler(ClientEvents* events);
-  void Detach() { events_.Clear(); }
-
   int OnBeforeBrowse(cef_browser_t* browser, cef_frame_t* frame, cef_request_t* request, int user_gesture,
                      int is_redirect);
   int OnOpenUrlFromTab(cef_browser_t* browser, cef_frame_t* frame, const cef_string_t* target_url,
@@ -114,9 +159,6 @@ class RequestHandler : public CefObject<cef_request_handler_t, RequestHandler> {
   int OnCertificateError(cef_browser_t* browser, cef_errorcode_t cert_error, const cef_string_t* request_url,
                          cef_sslinfo_t* ssl_info, cef_request_callback_t* callback);
   void OnRenderProcessTerminated(cef_browser_t* browser, cef_termination_status_t status);
-
- private:
-  EventsLink events_;
 };
 
 // The browser's cef_client_t: hands the engine its four handler objects, each with a new reference.

@@ -143,7 +143,7 @@ template <class Fn>
 struct FnReturn;
 template <class R, class... A>
 struct FnReturn<R(CEF_CALLBACK*)(A...)> {
-  using type = R;
+  using Type = R;
 };
 
 // The unqualified name of a type, read from the compiler's signature of this function ("Client" for lzg::Client).
@@ -170,8 +170,8 @@ struct Thunk<Self, Method, Name, R(CEF_CALLBACK*)(S*, A...), Default> {
     }
   }
   static const char* Operation() {
-    static const std::string name = BridgedTypeName<Self>() + "." + Name.s;
-    return name.c_str();
+    static const std::string kName = BridgedTypeName<Self>() + "." + Name.s;
+    return kName.c_str();
   }
   static R CEF_CALLBACK Call(S* self, A... a) {
     Self* obj = Self::FromCef(self);
@@ -198,4 +198,4 @@ struct Thunk<Self, Method, Name, R(CEF_CALLBACK*)(S*, A...), Default> {
 #define LZG_BIND_OR(field, Method, neutral)                                                                  \
   (this->cef().field =                                                                                     \
        &::lzg::Thunk<Self, &Self::Method, ::lzg::OpName(#Method), decltype(this->cef().field),             \
-                     ::lzg::Neutral<typename ::lzg::FnReturn<decltype(this->cef().field)>::type, (neutral)>>::Call)
+                     ::lzg::Neutral<typename ::lzg::FnReturn<decltype(this->cef().field)>::Type, (neutral)>>::Call)

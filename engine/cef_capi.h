@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <windows.h>
 
+// The engine's own names, as its C interface spells them.
+// NOLINTBEGIN(readability-identifier-naming)
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -406,7 +408,7 @@ struct _cef_load_handler_t {
   void (CEF_CALLBACK* on_loading_state_change)(cef_load_handler_t* self, cef_browser_t* browser, int isLoading, int canGoBack, int canGoForward);
   void (CEF_CALLBACK* on_load_start)(cef_load_handler_t* self, cef_browser_t* browser, cef_frame_t* frame, cef_transition_type_t transition_type);
   void (CEF_CALLBACK* on_load_end)(cef_load_handler_t* self, cef_browser_t* browser, cef_frame_t* frame, int httpStatusCode);
-  void (CEF_CALLBACK* on_load_error)(cef_load_handler_t* self, cef_browser_t* browser, cef_frame_t* frame, cef_errorcode_t errorCode, const cef_string_t* errorText, const cef_string_t* failedUrl);
+  void (CEF_CALLBACK* on_load_error)(cef_load_handler_t* self, cef_browser_t* browser, cef_frame_t* frame, cef_errorcode_t error_code, const cef_string_t* error_text, const cef_string_t* failed_url);
 };
 
 struct _cef_request_handler_t {
@@ -1213,10 +1215,10 @@ typedef cef_stream_reader_t* (CEF_EXPORT* cef_stream_reader_create_for_handler_p
 typedef cef_stream_writer_t* (CEF_EXPORT* cef_stream_writer_create_for_file_ptr)(const cef_string_t* fileName);
 typedef cef_stream_writer_t* (CEF_EXPORT* cef_stream_writer_create_for_handler_ptr)(cef_write_handler_t* handler);
 typedef cef_task_runner_t* (CEF_EXPORT* cef_task_runner_get_for_current_thread_ptr)(void);
-typedef cef_task_runner_t* (CEF_EXPORT* cef_task_runner_get_for_thread_ptr)(cef_thread_id_t threadId);
-typedef int (CEF_EXPORT* cef_currently_on_ptr)(cef_thread_id_t threadId);
-typedef int (CEF_EXPORT* cef_post_task_ptr)(cef_thread_id_t threadId, cef_task_t* task);
-typedef int (CEF_EXPORT* cef_post_delayed_task_ptr)(cef_thread_id_t threadId, cef_task_t* task, int64 delay_ms);
+typedef cef_task_runner_t* (CEF_EXPORT* cef_task_runner_get_for_thread_ptr)(cef_thread_id_t thread_id);
+typedef int (CEF_EXPORT* cef_currently_on_ptr)(cef_thread_id_t thread_id);
+typedef int (CEF_EXPORT* cef_post_task_ptr)(cef_thread_id_t thread_id, cef_task_t* task);
+typedef int (CEF_EXPORT* cef_post_delayed_task_ptr)(cef_thread_id_t thread_id, cef_task_t* task, int64 delay_ms);
 typedef cef_thread_t* (CEF_EXPORT* cef_thread_create_ptr)(const cef_string_t* display_name, cef_thread_priority_t priority, cef_message_loop_type_t message_loop_type, int stoppable, cef_com_init_mode_t com_init_mode);
 typedef int (CEF_EXPORT* cef_begin_tracing_ptr)(const cef_string_t* categories, cef_completion_callback_t* callback);
 typedef int (CEF_EXPORT* cef_end_tracing_ptr)(const cef_string_t* tracing_file, cef_end_tracing_callback_t* callback);
@@ -1515,3 +1517,4 @@ typedef cef_window_t* (CEF_EXPORT* cef_window_create_top_level_ptr)(cef_window_d
   X(window, cef_window_create_top_level)
 
 inline constexpr int kCefExportedFunctionCount = 181;
+// NOLINTEND(readability-identifier-naming)

@@ -19,7 +19,7 @@ volatile LONG g_started = 0;
 volatile LONG g_running = 0;
 
 // The events that initialisers wait on now, so that shutdown can wake them.
-std::mutex g_waitingLock;
+std::mutex g_waiting_lock;
 std::vector<cef_waitable_event_t*> g_waiting;
 bool g_abandoned = false;
 
@@ -60,7 +60,7 @@ bool CookieStoreInitializer::Start(const std::wstring& cookies_path, bool persis
 
 void CookieStoreInitializer::AbandonAll(unsigned long wait_ms) {
   {
-    std::lock_guard<std::mutex> lock(g_waitingLock);
+    std::lock_guard<std::mutex> lock(g_waiting_lock);
     g_abandoned = true;
     for (cef_waitable_event_t* e : g_waiting) e->signal(e);
   }
@@ -73,12 +73,12 @@ long CookieStoreInitializer::Running() { return InterlockedCompareExchange(&g_ru
 
 unsigned long __stdcall CookieStoreInitializer::ThreadProc(void* param) {
   auto* thread = static_cast<CookieStoreInitializer*>(param);
-  RunGuarded("TCEFCookieInitializerThread.Execute", [&] { thread->Execute(); });
+  RunGuarded("CookieStoreInitializer.Execute", [&] { thread->Execute(); });
   if (thread->on_settled_) {
     // Under the lock, so that AbandonAll, once it has marked the engine going down, knows no
     // notice is under way or still to come.
-    std::lock_guard<std::mutex> lock(g_waitingLock);
-    if (!g_abandoned) RunGuarded("TCEFCookieInitializerThread.Execute", [&] { thread->on_settled_(); });
+    std::lock_guard<std::mutex> lock(g_waiting_lock);
+    if (!g_abandoned) RunGuarded("CookieStoreInitializer.Execute", [&] { thread->on_settled_(); });
   }
   delete thread;
   InterlockedDecrement(&g_running);
@@ -99,13 +99,13 @@ void CookieStoreInitializer::Execute() {
   callback.reset();
 
   {
-    std::lock_guard<std::mutex> lock(g_waitingLock);
+    std::lock_guard<std::mutex> lock(g_waiting_lock);
     if (g_abandoned) return;
     g_waiting.push_back(event.get());
   }
   bool ready = event->timed_wait(event.get(), kReadyTimeoutMs) != 0;
   {
-    std::lock_guard<std::mutex> lock(g_waitingLock);
+    std::lock_guard<std::mutex> lock(g_waiting_lock);
     g_waiting.erase(std::remove(g_waiting.begin(), g_waiting.end(), event.get()), g_waiting.end());
     if (g_abandoned) return;
   }

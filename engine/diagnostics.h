@@ -1,13 +1,9 @@
-// The client's diagnostics: every failure caught at the engine boundary, every start-up problem and every
-// recovery step goes to the debugger output, the client's log and, while the engine's log is open, to that too.
-// Any thread.
+// The engine's log as a further receiver of the client's diagnostics (base/debug_output.h). Any thread.
 #pragma once
 
-#include <string>
+#include "base/debug_output.h"
 
 namespace lzg {
-
-void OutputDebugMessage(const std::wstring& text);
 
 // The engine's log takes our lines only while the engine object exists with the library it bound itself: the
 // object opens it then, and closes it as its teardown begins (or as a sub-process's role has ended), before any
@@ -15,8 +11,5 @@ void OutputDebugMessage(const std::wstring& text);
 // waits for a line under way on another thread.
 void OpenEngineLog();
 void CloseEngineLog();
-
-// Writes operation + " error : " + message.
-void ReportFailure(const std::wstring& operation, const std::wstring& message);
 
 }  // namespace lzg

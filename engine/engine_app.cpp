@@ -388,7 +388,7 @@ int EngineApp::ExecuteProcess(cef_app_t* app) {
 
 bool EngineApp::InitializeLibrary(cef_app_t* app) {
   bool ok = false;
-  bool ran = RunGuarded("TCefApplication.InitializeLibrary", [&] {
+  bool ran = RunGuarded("EngineApp.InitializeLibrary", [&] {
     if (!g_cef.cef_initialize) throw std::runtime_error("cef_initialize is not bound");
     InitializeSettings();
     cef_main_args_t args{GetModuleHandleW(nullptr)};
@@ -404,7 +404,7 @@ bool EngineApp::InitializeLibrary(cef_app_t* app) {
 void EngineApp::ShutDown() {
   status_ = AppStatus::kShuttingDown;
   if (!LibLoaded()) return;
-  RunGuarded("TCefApplication.ShutDown", [&] {
+  RunGuarded("EngineApp.Shutdown", [&] {
     // A cookie initialiser still waiting for the store would hold engine objects past the shutdown; it is woken
     // and given a moment to let go of them.
     CookieStoreInitializer::AbandonAll(1000);

@@ -106,15 +106,15 @@ class EngineApp : private AppEvents {
   const std::wstring& UserDataPath() const { return user_data_path_; }
 
   // The browser switches' inputs (the rest are the engine's defaults, startup_rules.h).
-  void set_enable_gpu(bool v) { switches_.enable_gpu = v; }
-  void set_flash_enabled(bool v) { switches_.flash_enabled = v; }
+  void SetEnableGpu(bool v) { switches_.enable_gpu = v; }
+  void SetFlashEnabled(bool v) { switches_.flash_enabled = v; }
   const SwitchOptions& switches() const { return switches_; }
   // Comma-separated; empty means every locale of the engine.
-  void set_locales_required(const std::wstring& v) { locales_required_ = v; }
+  void SetLocalesRequired(const std::wstring& v) { locales_required_ = v; }
   const std::wstring& locales_required() const { return locales_required_; }
-  void set_locale(const std::wstring& v) { locale_ = v; }
+  void SetLocale(const std::wstring& v) { locale_ = v; }
   const std::wstring& locale() const { return locale_; }
-  void set_accept_language_list(const std::wstring& v) { accept_language_list_ = v; }
+  void SetAcceptLanguageList(const std::wstring& v) { accept_language_list_ = v; }
   const std::wstring& accept_language_list() const { return accept_language_list_; }
 
   // Called on the engine's UI thread once the context is ready: hand work to the main thread only.

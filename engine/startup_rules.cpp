@@ -39,15 +39,15 @@ ProcessType ParseProcessType(const std::vector<std::wstring>& args) {
 std::vector<BrowserSwitch> BuildBrowserSwitches(const SwitchOptions& o) {
   std::vector<BrowserSwitch> out;
   auto add = [&](const wchar_t* name) { out.push_back({name, L"", false}); };
-  auto addValue = [&](const wchar_t* name, const wchar_t* value) { out.push_back({name, value, true}); };
+  auto add_value = [&](const wchar_t* name, const wchar_t* value) { out.push_back({name, value, true}); };
 
   if (o.flash_enabled) {
     if (o.enable_gpu) add(L"--enable-gpu-plugin");
     add(L"--enable-accelerated-plugins");
     add(L"--enable-system-flash");
   }
-  addValue(L"--enable-media-stream", o.enable_media_stream ? L"1" : L"0");
-  addValue(L"--enable-speech-input", o.enable_speech_input ? L"1" : L"0");
+  add_value(L"--enable-media-stream", o.enable_media_stream ? L"1" : L"0");
+  add_value(L"--enable-speech-input", o.enable_speech_input ? L"1" : L"0");
   if (!o.enable_gpu) {
     add(L"--disable-gpu");
     add(L"--disable-gpu-compositing");
@@ -56,11 +56,11 @@ std::vector<BrowserSwitch> BuildBrowserSwitches(const SwitchOptions& o) {
   if (o.smooth_scrolling == 1) add(L"--enable-smooth-scrolling");
   if (o.smooth_scrolling == 2) add(L"--disable-smooth-scrolling");
   switch (o.autoplay_policy) {
-    case AutoplayPolicy::kDocumentUserActivationRequired: addValue(L"--autoplay-policy", L"document-user-activation-required"); break;
-    case AutoplayPolicy::kNoUserGestureRequired: addValue(L"--autoplay-policy", L"no-user-gesture-required"); break;
-    case AutoplayPolicy::kUserGestureRequired: addValue(L"--autoplay-policy", L"user-gesture-required"); break;
+    case AutoplayPolicy::kDocumentUserActivationRequired: add_value(L"--autoplay-policy", L"document-user-activation-required"); break;
+    case AutoplayPolicy::kNoUserGestureRequired: add_value(L"--autoplay-policy", L"no-user-gesture-required"); break;
+    case AutoplayPolicy::kUserGestureRequired: add_value(L"--autoplay-policy", L"user-gesture-required"); break;
     case AutoplayPolicy::kUserGestureRequiredForCrossOrigin:
-      addValue(L"--autoplay-policy", L"user-gesture-required-for-cross-origin");
+      add_value(L"--autoplay-policy", L"user-gesture-required-for-cross-origin");
       break;
     case AutoplayPolicy::kDefault: break;
   }
@@ -88,19 +88,19 @@ std::vector<std::wstring> FrameworkFileNames() {
           L"swiftshader\\libEGL.dll", L"swiftshader\\libGLESv2.dll", L"icudtl.dat"};
 }
 
-std::vector<std::wstring> ResourceFileNames(bool disableExtensions, bool checkDevToolsResources) {
+std::vector<std::wstring> ResourceFileNames(bool disable_extensions, bool check_dev_tools_resources) {
   std::vector<std::wstring> names = {L"natives_blob.bin", L"snapshot_blob.bin", L"v8_context_snapshot.bin",
                                      L"cef.pak",          L"cef_100_percent.pak", L"cef_200_percent.pak"};
-  if (!disableExtensions) names.push_back(L"cef_extensions.pak");
-  if (checkDevToolsResources) names.push_back(L"devtools_resources.pak");
+  if (!disable_extensions) names.push_back(L"cef_extensions.pak");
+  if (check_dev_tools_resources) names.push_back(L"devtools_resources.pak");
   return names;
 }
 
-std::vector<std::wstring> LocaleFileNames(const std::wstring& localesRequired) {
-  std::wstring list = localesRequired.empty()
+std::vector<std::wstring> LocaleFileNames(const std::wstring& locales_required) {
+  std::wstring list = locales_required.empty()
                           ? L"am,ar,bg,bn,ca,cs,da,de,el,en-GB,en-US,es,es-419,et,fa,fi,fil,fr,gu,he,hi,hr,hu,id,it,ja,"
                             L"kn,ko,lt,lv,ml,mr,ms,nb,nl,pl,pt-BR,pt-PT,ro,ru,sk,sl,sr,sv,sw,ta,te,th,tr,uk,vi,zh-CN,zh-TW"
-                          : localesRequired;
+                          : locales_required;
   std::vector<std::wstring> names;
   size_t start = 0;
   while (start <= list.size()) {
@@ -158,9 +158,9 @@ std::optional<uint16_t> PeMachine(const uint8_t* header, size_t size) {
   return static_cast<uint16_t>(header[4] | header[5] << 8);
 }
 
-std::wstring MissingFilesMessage(const std::wstring& missingFiles) {
+std::wstring MissingFilesMessage(const std::wstring& missing_files) {
   return std::wstring(L"CEF3 binaries missing !") + kCrlf + kCrlf + L"The missing files are :" + kCrlf +
-         TrimBlanks(missingFiles);
+         TrimBlanks(missing_files);
 }
 
 std::wstring UnsupportedVersionMessage(const std::optional<FileVersion>& found) {
@@ -180,9 +180,9 @@ std::wstring MachineMessage(uint16_t machine) {
   return std::wstring(L"Unknown CEF3 binaries !") + kCrlf + kCrlf + kDocsLine;
 }
 
-std::wstring LoadErrorMessage(uint32_t errorCode) {
+std::wstring LoadErrorMessage(uint32_t error_code) {
   wchar_t hex[16];
-  std::swprintf(hex, 16, L"%08X", static_cast<unsigned>(errorCode));
+  std::swprintf(hex, 16, L"%08X", static_cast<unsigned>(error_code));
   return std::wstring(L"Error loading libcef.dll") + kCrlf + kCrlf + L"Error code : 0x" + hex;
 }
 

@@ -51,9 +51,9 @@ std::vector<BrowserSwitch> BuildBrowserSwitches(const SwitchOptions& o);
 
 // Engine files by directory.
 std::vector<std::wstring> FrameworkFileNames();
-std::vector<std::wstring> ResourceFileNames(bool disableExtensions, bool checkDevToolsResources);
+std::vector<std::wstring> ResourceFileNames(bool disable_extensions, bool check_dev_tools_resources);
 // "<locale>.pak" per comma-separated entry; every locale of the engine when empty.
-std::vector<std::wstring> LocaleFileNames(const std::wstring& localesRequired);
+std::vector<std::wstring> LocaleFileNames(const std::wstring& locales_required);
 
 // Leading and trailing blanks and line breaks removed.
 std::wstring TrimBlanks(const std::wstring& s);
@@ -86,12 +86,12 @@ int StartFailureExitCode(StartFailure failure);
 const wchar_t* StartFailureText(StartFailure failure);
 
 // Start-up messages.
-std::wstring MissingFilesMessage(const std::wstring& missingFiles);
+std::wstring MissingFilesMessage(const std::wstring& missing_files);
 // `found` is empty when the version could not be read.
 std::wstring UnsupportedVersionMessage(const std::optional<FileVersion>& found);
 // Empty when the machine passes.
 std::wstring MachineMessage(uint16_t machine);
-std::wstring LoadErrorMessage(uint32_t errorCode);
+std::wstring LoadErrorMessage(uint32_t error_code);
 std::wstring MissingExportMessage();
 
 }  // namespace lzg

@@ -1,49 +1,58 @@
-// The exit dialog: a borderless 600 x 330 picture with the question and two picture buttons, "退出" (exit) and
-// "再玩一会" (stay). Created hidden once at start, its pictures decoded at its first showing; the game window asks
-// it at every close request. Main thread only.
+// The exit dialog: one borderless 600 x 330 window that paints its picture with the question and its two picture
+// buttons, "退出" (exit) and "再玩一会" (stay). Created hidden at start, its pictures decoded at its first showing;
+// the game window asks it at every close request. Main thread only.
 #pragma once
 
 #include <windows.h>
 
-#include "ui/controls.h"
-#include "ui/forms.h"
+#include "base/gdi.h"
+#include "base/geometry.h"
+#include "ui/window.h"
 
 namespace lzg {
 
-class ExitDialog : public ui::Form {
+class ExitDialog : public ui::Window {
  public:
-  explicit ExitDialog(ui::Component* owner);
+  ExitDialog();
 
-  // Shows the dialog modally over `game_window` and answers whether the player chose to exit. Closing the dialog
-  // any other way counts as staying.
+  // Shows the dialog over `game_window`, which owns it from then on, runs its modal loop, and answers whether the
+  // player chose to exit. Escape, Alt+F4 and any other way of closing the dialog count as staying: a player who
+  // opened it by mistake leaves it by the key.
   bool AskToExit(HWND game_window);
+  // Inside AskToExit.
+  bool IsOpen() const { return open_; }
+  // Ends an open question as "stay" and hides the dialog.
+  void Dismiss();
 
   static constexpr int kClientWidth = 600;
   static constexpr int kClientHeight = 330;
-  // Where the picture buttons sit on the panel (client coordinates): the pictures are drawn for these places,
-  // and tests click at them.
-  struct ButtonBounds {
-    int left, top, width, height;
-  };
-  static constexpr ButtonBounds kStayBounds{319, 216, 240, 100};
-  static constexpr ButtonBounds kExitBounds{55, 216, 240, 100};
-
-  // Escape answers "stay", as Alt+F4 does: a player who opened the dialog by mistake leaves it by the key.
-  bool DialogKey(WORD key) override;
+  // Where the picture buttons sit (client coordinates): the pictures are drawn for these places, and tests click
+  // at them.
+  static constexpr Rect kStayBounds{319, 216, 559, 316};
+  static constexpr Rect kExitBounds{55, 216, 295, 316};
 
  protected:
-  // Decodes the pictures at the first showing, then places the dialog over the game window on every showing,
-  // always wholly on the game window's monitor.
-  void OnShow() override;
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  void LoadPictures();
+  enum class Answer { kNone, kStay, kExit };
+  enum class Button { kNone, kStay, kExit };
 
-  ui::Panel* panel_;
-  ui::Image* background_;
-  ui::PictureButton* stay_button_;
-  ui::PictureButton* exit_button_;
-  HWND game_window_ = nullptr;
+  void OnPaint();
+  void OnButtonDown(Point at);
+  void OnButtonUp(Point at);
+  // The button under `at`, if any.
+  static Button ButtonAt(Point at);
+  void LoadPictures();
+  // Over the game window on every showing, always wholly on the game window's monitor.
+  void PlaceOver(HWND game_window);
+
+  GdiObject<HBITMAP> background_;
+  GdiObject<HBITMAP> stay_picture_;
+  GdiObject<HBITMAP> exit_picture_;
+  Answer answer_ = Answer::kNone;
+  Button pressed_ = Button::kNone;
+  bool open_ = false;
   bool shown_before_ = false;
   bool pictures_loaded_ = false;
 };

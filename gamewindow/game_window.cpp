@@ -4,17 +4,22 @@
 
 #include <utility>
 
+#include "base/debug_output.h"
 #include "base/files.h"
-#include "engine/diagnostics.h"
 #include "gamewindow/exit_dialog.h"
 #include "gamewindow/key_policy.h"
 #include "gamewindow/page_recovery.h"
 #include "gamewindow/placement.h"
 #include "gamewindow/popup_policy.h"
 #include "resources/images.h"
+#include "ui/window.h"
 
 namespace lzg {
 namespace {
+
+// The frame of a window with a caption and the system menu's buttons; the skin takes the caption off.
+constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
 // The window's size before the settings give it one.
 constexpr int kDesignWidth = 602;
@@ -86,101 +91,113 @@ void KeepToUsableSizes(Settings& settings) {
 }  // namespace
 
 
-GameWindow::GameWindow(ui::Component* owner, EngineApp& engine, Settings settings)
-    : ui::Form(owner), engine_(engine), settings_(std::move(settings)) {
+GameWindow::GameWindow(EngineApp& engine, Params params)
+    : engine_(engine),
+      settings_(std::move(params.settings)),
+      homepage_(std::move(params.homepage)),
+      exit_dialog_(params.exit_dialog),
+      on_session_end_(std::move(params.on_session_end)),
+      on_game_arrived_(std::move(params.on_game_arrived)),
+      preset_menu_(settings_),
+      browser_host_(engine, this, &kGamePolicy) {
   KeepToUsableSizes(settings_);
-  SetBorderStyle(ui::BorderStyle::kSingle);
-  SetPosition(ui::Position::kScreenCenter);
-  // The caption shown when no skin is active; the title bar's item says the rest.
-  SetText(LoadingTitle(kDefaultTitle));
-  SetClientWidth(kDesignWidth);
-  SetClientHeight(kDesignHeight);
-  SetIcon(LoadAppIcon());
 
-  browser_parent_ = new BrowserParent(this, this);
-  browser_parent_->SetBounds(0, 0, kDesignWidth, kDesignHeight);
-  browser_parent_->SetAlign(ui::Align::kClient);
-  browser_parent_->SetTabOrder(0);
-
-  BrowserHost::Delegate* const host_delegate = this;
-  browser_host_ = std::make_unique<BrowserHost>(engine_, host_delegate, &kGamePolicy);
-  preset_menu_ = std::make_unique<PresetMenu>(*this, settings_, [this](int preset) { OnPresetChosen(preset); });
-
-  title_bar_ = std::make_unique<TitleBar>();
-  title_bar_->SetItemMargin(6);
-  TitleBarItem& resolution = title_bar_->Add();
+  title_bar_.SetItemMargin(6);
+  TitleBarItem& resolution = title_bar_.Add();
   resolution.SetAlign(ItemAlign::kRight);
   resolution.SetStyle(ItemStyle::kButton);
   resolution.SetCaption(L"设置分辨率");
-  resolution.SetDropdownMenu(preset_menu_->Handle());
+  resolution.SetDropdownMenu(preset_menu_.handle());
   resolution.SetFont(L"Tahoma", 8);
-  TitleBarItem& title = title_bar_->Add();
+  TitleBarItem& title = title_bar_.Add();
   title.SetAlign(ItemAlign::kLeft);
   title.SetStyle(ItemStyle::kInfo);
   title.SetCaption(LoadingTitle(kDefaultTitle));
   title.SetFont(L"Tahoma", 8);
-  skin_manager_ = std::make_unique<SkinManager>();
-  skin_provider_ = std::make_unique<SkinProvider>(skin_manager_.get());
-  skin_provider_->SkinSection = L"FORM";
-  skin_provider_->SetTitleBar(title_bar_.get());
-}
+  skin_provider_.SetTitleBar(&title_bar_);
 
-GameWindow::~GameWindow() {
-  // The skin lets go of the window while it still exists.
-  if (skin_provider_) skin_provider_->Detach();
-  skin_provider_.reset();
-  skin_manager_.reset();
-  title_bar_.reset();
-}
+  RECT frame{0, 0, kDesignWidth, kDesignHeight};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  ui::WindowParams window;
+  // The caption shown when no skin is active; the title bar's item says the rest.
+  window.title = LoadingTitle(kDefaultTitle);
+  window.style = kStyle;
+  window.ex_style = kExStyle;
+  window.x = 0;
+  window.y = 0;
+  window.width = frame.right - frame.left;
+  window.height = frame.bottom - frame.top;
+  window.icon = LoadAppIcon();
+  if (!Create(window)) return;
 
-std::wstring GameWindow::Title() const { return title_bar_->Items(1).Caption(); }
-
-void GameWindow::SetTitle(const std::wstring& title) { title_bar_->Items(1).SetCaption(title); }
-
-// ---- the window's life -------------------------------------------------------------------------------
-
-void GameWindow::OnCreate() {
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  browser_parent_ = std::make_unique<BrowserParent>(hwnd(), client);
   RecoveryController::Delegate& recovery_delegate = *this;
-  recovery_ = std::make_unique<RecoveryController>(recovery_delegate, Handle(), settings_.title);
-  preset_menu_->Build();
+  recovery_ = std::make_unique<RecoveryController>(recovery_delegate, hwnd(), settings_.title);
+  preset_menu_.Build();
   SetUpSkin();
   SetTitle(LoadingTitle(settings_.title));
 }
 
+GameWindow::~GameWindow() {
+  // Destroyed while this object is whole, so that its handler still hears the window's end.
+  Destroy();
+}
+
+std::wstring GameWindow::Title() const { return title_bar_.Items(1).Caption(); }
+
+void GameWindow::SetTitle(const std::wstring& title) { title_bar_.Items(1).SetCaption(title); }
+
+// ---- the window's life -------------------------------------------------------------------------------
+
 void GameWindow::SetUpSkin() {
-  skin_provider_->Attach(Handle());
-  skin_manager_->SetActive(false);
-  skin_manager_->SetSkinDirectory(settings_.exe_dir + L"\\Skins");
+  skin_provider_.Attach(hwnd());
+  skin_manager_.SetActive(false);
+  skin_manager_.SetSkinDirectory(settings_.exe_dir + L"\\Skins");
   if (!settings_.skin_name.empty()) {
-    skin_manager_->SetSkinName(settings_.skin_name);
-    skin_manager_->SetActive(true);
+    skin_manager_.SetSkinName(settings_.skin_name);
+    skin_manager_.SetActive(true);
   }
 }
 
-void GameWindow::OnShow() {
+void GameWindow::Show() {
+  if (!hwnd() || IsWindowVisible(hwnd())) return;
   const Size& size = settings_.own().size;
-  SetClientWidth(size.width);
-  SetClientHeight(size.height);
+  ui::SetClientSize(hwnd(), size.width, size.height);
   if (!shown_) {
     shown_ = true;
     // Refused while the engine's context is not ready; asked again on kContextInitializedMessage.
-    if (browser_parent_) browser_requested_ = browser_host_->CreateBrowser(browser_parent_);
+    if (browser_parent_) browser_requested_ = browser_host_.CreateBrowser(browser_parent_->hwnd());
+    // Centred on the primary monitor's work area, once.
+    RECT work{}, outer{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(hwnd(), &outer);
+    const Point p = CenterOn({work.left, work.top, work.right, work.bottom}, outer.right - outer.left,
+                             outer.bottom - outer.top, GetSystemMetrics(SM_XVIRTUALSCREEN),
+                             GetSystemMetrics(SM_YVIRTUALSCREEN));
+    SetWindowPos(hwnd(), nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  ShowWindow(hwnd(), settings_.preset == kMaximisedPreset ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 }
 
 void GameWindow::OnDestroy() {
   if (recovery_) recovery_->Stop();
 }
 
-bool GameWindow::OnCloseQuery() {
+void GameWindow::OnClose() {
+  if (CloseQuery()) DestroyWindow(hwnd());
+}
+
+bool GameWindow::CloseQuery() {
   // "Exit" was chosen at a session end that did not come: the browser is already closed.
   if (session_exit_chosen_) return true;
   // A request that comes while the dialog is up (the page closing itself, a key posted before the dialog
   // disabled the window) or while the exit is under way has already been answered.
-  if (exiting_ || !exit_dialog_ || exit_dialog_->InModal()) return false;
+  if (exiting_ || !exit_dialog_ || exit_dialog_->IsOpen()) return false;
   if (!AskToExit()) {
     recovery_->AfterExitDialog(false);
-    browser_host_->SetFocus(true);
+    browser_host_.SetFocus(true);
     return false;
   }
   CloseBrowserBeforeExit();
@@ -188,7 +205,7 @@ bool GameWindow::OnCloseQuery() {
 }
 
 bool GameWindow::AskToExit() {
-  if (!exit_dialog_->AskToExit(Handle())) return false;
+  if (!exit_dialog_->AskToExit(hwnd())) return false;
   exiting_ = true;
   recovery_->AfterExitDialog(true);
   return true;
@@ -198,20 +215,18 @@ void GameWindow::CloseBrowserBeforeExit() {
   // The engine must not be shut down with a browser open: destroying the parent destroys the browser's window,
   // after which the engine reports it closed. The host knows its browser from the engine's report, before the
   // main thread has heard of it.
-  const bool open = browser_host_->BrowserId() != 0 && !browser_closed_;
+  const bool open = browser_host_.BrowserId() != 0 && !browser_closed_;
   // The wait below still dispatches messages: the window takes no input meanwhile.
-  EnableWindow(Handle(), FALSE);
+  EnableWindow(hwnd(), FALSE);
   // Popups the engine opened go first: the game browser's close detaches the client they share.
-  browser_host_->CloseOtherBrowsers(kBrowserCloseWaitMs);
+  browser_host_.CloseOtherBrowsers(kBrowserCloseWaitMs);
   DestroyBrowserParent();
   // The host reports the close from a posted message, which this wait dispatches.
-  if (open) ui::Application::ProcessMessagesUntil([this] { return browser_closed_; }, kBrowserCloseWaitMs);
+  if (open) ui::PumpMessagesUntil([this] { return browser_closed_; }, kBrowserCloseWaitMs);
 }
 
 void GameWindow::DestroyBrowserParent() {
-  if (!browser_parent_) return;
-  browser_parent_->Free();
-  browser_parent_ = nullptr;
+  browser_parent_.reset();
 }
 
 // ---- the browser's life (reported by the host) ---------------------------------------------------------
@@ -226,20 +241,20 @@ void GameWindow::OnBrowserReady() {
 // first, as at the exit: the game browser's close detaches the client they share, and they would be browsers
 // nobody hears of.
 void GameWindow::OnBrowserCloseRequested() {
-  browser_host_->CloseOtherBrowsers(kBrowserCloseWaitMs);
+  browser_host_.CloseOtherBrowsers(kBrowserCloseWaitMs);
   DestroyBrowserParent();
 }
 
 void GameWindow::OnBrowserClosed() {
   browser_closed_ = true;
   // During the exit the wait above sees the flag; otherwise the page closed itself and the window asks.
-  if (!exiting_) PostMessageW(Handle(), WM_CLOSE, 0, 0);
+  if (!exiting_) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 
 void GameWindow::OnLoadEnded(const BrowserHost::LoadEnd& load) {
   recovery_->OnLoadEnded(load);
-  if (on_game_loaded_ && IsGameArrival(load.own_browser, load.main_frame, load.url, load.http_status))
-    std::exchange(on_game_loaded_, nullptr)();
+  if (on_game_arrived_ && IsGameArrival(load.own_browser, load.main_frame, load.url, load.http_status))
+    std::exchange(on_game_arrived_, nullptr)();
 }
 
 void GameWindow::OnLoadFailed(const BrowserHost::LoadError& failure) { recovery_->OnLoadFailed(failure, homepage_); }
@@ -256,12 +271,12 @@ void GameWindow::OnNewWindowTaken(const std::wstring& target_url, cef_window_ope
     OutputDebugMessage(start.note);
     return;
   }
-  ShellExecuteW(Handle(), L"open", ExePath().c_str(), start.parameters.c_str(), L"", SW_SHOWNORMAL);
+  ShellExecuteW(hwnd(), L"open", ExePath().c_str(), start.parameters.c_str(), L"", SW_SHOWNORMAL);
 }
 
 // Escape is taken on its press and release alike (the page never sees it); its release closes the window.
 void GameWindow::OnKeyTaken(UINT message, WPARAM wparam) {
-  if (ClosesWindow(message, wparam)) PostMessageW(Handle(), WM_CLOSE, 0, 0);
+  if (ClosesWindow(message, wparam)) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 
 void GameWindow::OnNavigationCancelled(const BrowserHost::Navigation& navigation) {
@@ -272,7 +287,7 @@ void GameWindow::OnNavigationCancelled(const BrowserHost::Navigation& navigation
 
 bool GameWindow::CanReload() const { return !exiting_ && browser_parent_; }
 
-bool GameWindow::ExitDialogOpen() const { return exit_dialog_ && exit_dialog_->InModal(); }
+bool GameWindow::ExitDialogOpen() const { return exit_dialog_ && exit_dialog_->IsOpen(); }
 
 void GameWindow::ReloadHome() {
   // A retry of a game that failed keeps saying why until the game is there.
@@ -282,7 +297,7 @@ void GameWindow::ReloadHome() {
   LoadHome();
 }
 
-void GameWindow::ShowPage(const std::wstring& address) { browser_host_->LoadUrl(address); }
+void GameWindow::ShowPage(const std::wstring& address) { browser_host_.LoadUrl(address); }
 
 void GameWindow::LoadHome() {
   // The flag turns true before its message is posted: a load held here is always released.
@@ -297,17 +312,17 @@ void GameWindow::LoadHome() {
       OutputDebugMessage(L"No game address: zeRoVedi.dat gives none (doUrl2); the client's page asks for a start "
                          L"from the launcher");
     missing_address_logged_ = true;
-    browser_host_->LoadUrl(ErrorPageAddress(MissingAddressPageHtml()));
+    browser_host_.LoadUrl(ErrorPageAddress(MissingAddressPageHtml()));
     return;
   }
-  browser_host_->LoadUrl(homepage_);
+  browser_host_.LoadUrl(homepage_);
 }
 
 // ---- size presets ------------------------------------------------------------------------------------
 
 void GameWindow::OnPresetChosen(int preset) {
   if (exiting_) return;  // no size change or save while the exit waits for the browser
-  preset_menu_->Apply(preset);
+  preset_menu_.Apply(hwnd(), preset);
   ReloadAfterResize();
 }
 
@@ -320,71 +335,95 @@ void GameWindow::ReloadAfterResize() {
 
 // ---- messages ----------------------------------------------------------------------------------------
 
-void GameWindow::WndProc(ui::Message& m) {
-  switch (m.msg) {
+LRESULT GameWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  // The skin first: the frame's non-client messages are its.
+  LRESULT skin_result = 0;
+  if (skin_provider_.OnMessage(hwnd(), message, wparam, lparam, &skin_result)) return skin_result;
+  switch (message) {
     case kContextInitializedMessage:
       OnContextInitialized();
-      return;
+      return 0;
     case kCookiesReadyMessage:
       OnCookiesReady();
-      return;
+      return 0;
     case WM_TIMER:
-      if (recovery_ && recovery_->OnTimer(m.wparam)) return;
+      if (recovery_ && recovery_->OnTimer(wparam)) return 0;
+      break;
+    case WM_SIZE:
+      OnSize(LOWORD(lparam), HIWORD(lparam));
       break;
     case WM_MOVE:
-    case WM_MOVING:
+    case WM_MOVING: {
       // The engine places what it draws outside the browser window (select lists, tooltips) from that window's
       // place on the screen: it must hear of every move to close or move them.
-      ui::Form::WndProc(m);
-      browser_host_->NotifyMoveOrResizeStarted();
-      return;
+      const LRESULT result = DefaultProc(message, wparam, lparam);
+      browser_host_.NotifyMoveOrResizeStarted();
+      return result;
+    }
     case WM_ENTERMENULOOP:
-    case WM_EXITMENULOOP:
+    case WM_EXITMENULOOP: {
       // A menu's modal loop (the system menu) runs inside this thread's message dispatch: the engine is told so,
       // as it asks for around any such loop. A track-popup menu (wParam not 0, the resolution drop-down) is not.
-      ui::Form::WndProc(m);
-      if (m.wparam == 0) engine_.SetOsmodalLoop(m.msg == WM_ENTERMENULOOP);
-      return;
+      const LRESULT result = DefaultProc(message, wparam, lparam);
+      if (wparam == 0) engine_.SetOsmodalLoop(message == WM_ENTERMENULOOP);
+      return result;
+    }
+    case WM_COMMAND:
+      // The resolution drop-down's items.
+      if (HIWORD(wparam) == 0 && lparam == 0 && PresetMenu::PresetOf(LOWORD(wparam)) >= 0) {
+        OnCommand(LOWORD(wparam));
+        return 0;
+      }
+      break;
     case WM_SYSCOMMAND:
-      OnSysCommand(m);
-      return;
+      if (!OnSysCommand(wparam, lparam)) return 0;
+      break;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
     case WM_QUERYENDSESSION:
-      OnQueryEndSession(m);
-      return;
+      return OnQueryEndSession() ? 1 : 0;
     case WM_ENDSESSION:
-      OnEndSession(m);
-      return;
+      OnEndSession(wparam != 0);
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      break;
     default:
       break;
   }
-  ui::Form::WndProc(m);
+  return DefaultProc(message, wparam, lparam);
+}
+
+void GameWindow::OnSize(int width, int height) {
+  if (browser_parent_ && browser_parent_->hwnd())
+    SetWindowPos(browser_parent_->hwnd(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void GameWindow::OnCommand(UINT command) {
+  const int preset = PresetMenu::PresetOf(command);
+  if (preset >= 0 && preset_menu_.menu().Enabled(command)) OnPresetChosen(preset);
 }
 
 void GameWindow::OnContextInitialized() {
   if (shown_ && !browser_requested_ && browser_parent_ && !exiting_)
-    browser_requested_ = browser_host_->CreateBrowser(browser_parent_);
+    browser_requested_ = browser_host_.CreateBrowser(browser_parent_->hwnd());
 }
 
 void GameWindow::OnCookiesReady() {
   if (home_load_held_ && !exiting_ && browser_parent_) LoadHome();
 }
 
-void GameWindow::OnSysCommand(ui::Message& m) {
+bool GameWindow::OnSysCommand(WPARAM command, LPARAM lparam) {
   // Alt alone or with a letter would put this thread into keyboard menu mode, in which the engine's UI thread (it
   // owns the focused browser window and shares this thread's input state) hangs on Windows 10 and later; with no
   // menu bar or access keys here, only Alt+Space, the system menu, goes on to the default handling.
-  if ((m.wparam & 0xFFF0) == SC_KEYMENU && m.lparam != L' ') {
-    m.result = 0;
-    return;
-  }
+  if ((command & 0xFFF0) == SC_KEYMENU && lparam != L' ') return false;
   // While the exit waits for the browser, no state changes: no maximise (and its reload), no second close.
-  if (exiting_) {
-    m.result = 0;
-    return;
-  }
+  if (exiting_) return false;
   // The whole value: a command with its low bits set (a caption double-click) does not reload.
-  if (m.wparam == SC_MAXIMIZE || m.wparam == SC_RESTORE) ReloadAfterResize();
-  ui::Form::WndProc(m);
+  if (command == SC_MAXIMIZE || command == SC_RESTORE) ReloadAfterResize();
+  return true;
 }
 
 // ---- log-off and shutdown ----------------------------------------------------------------------------
@@ -393,33 +432,28 @@ void GameWindow::OnSysCommand(ui::Message& m) {
 // the engine down cleanly before the process goes, and a session end that another program cancels ends the
 // program as the player chose.
 
-void GameWindow::OnQueryEndSession(ui::Message& m) {
-  if (session_exit_chosen_ || exiting_) {
-    m.result = 1;  // already on the way out
-    return;
-  }
-  session_exit_chosen_ = OnCloseQuery();
-  m.result = session_exit_chosen_ ? 1 : 0;
+bool GameWindow::OnQueryEndSession() {
+  if (session_exit_chosen_ || exiting_) return true;  // already on the way out
+  session_exit_chosen_ = CloseQuery();
+  return session_exit_chosen_;
 }
 
-void GameWindow::OnEndSession(ui::Message& m) {
-  m.result = 0;
-  if (!m.wparam) {
+void GameWindow::OnEndSession(bool ending) {
+  if (!ending) {
     // Cancelled by another program after the player chose to exit: the exit goes ahead now.
-    if (session_exit_chosen_) PostMessageW(Handle(), WM_CLOSE, 0, 0);
+    if (session_exit_chosen_) PostMessageW(hwnd(), WM_CLOSE, 0, 0);
     return;
   }
   // The session ends, and the process with it as soon as this returns. Even when the query was refused (a forced
   // log-off), every browser is closed and the engine shut down first.
   if (!session_exit_chosen_) {
-    if (ExitDialogOpen()) exit_dialog_->Hide();  // its modal loop never resumes
+    if (ExitDialogOpen()) exit_dialog_->Dismiss();  // its modal loop never resumes
     exiting_ = true;
     recovery_->AfterExitDialog(true);
     CloseBrowserBeforeExit();
   }
-  // A copy: the sequence's end frees this window.
-  const std::function<void()> end = on_session_ending_;
-  if (end) end();
+  // The launch sequence's end: the engine's shutdown, then the process's. This window stays as it is.
+  if (on_session_end_) on_session_end_();
 }
 
 }  // namespace lzg

@@ -20,13 +20,13 @@
 #include "gamewindow/preset_menu.h"
 #include "gamewindow/recovery_controller.h"
 #include "skin/skin.h"
-#include "ui/forms.h"
+#include "ui/window.h"
 
 namespace lzg {
 
 class ExitDialog;
 
-class GameWindow : public ui::Form, private BrowserHost::Delegate, private RecoveryController::Delegate {
+class GameWindow : public ui::Window, private BrowserHost::Delegate, private RecoveryController::Delegate {
  public:
   // Messages that other threads post to the window, both parameters 0. The engine's context is ready (the
   // browser may be asked for); the cookie store points at the profile's folder, or its initialiser gave up.
@@ -36,45 +36,50 @@ class GameWindow : public ui::Form, private BrowserHost::Delegate, private Recov
   // The longest the exit waits for the browser to close before the engine goes down.
   static constexpr DWORD kBrowserCloseWaitMs = 5000;
 
-  // The engine outlives the window; the settings are the window's own copy from here on.
-  GameWindow(ui::Component* owner, EngineApp& engine, Settings settings);
+  struct Params {
+    // The window's own copy from here on.
+    Settings settings;
+    // The address the browser opens, and on every reload.
+    std::wstring homepage;
+    // The dialog every close request shows; it outlives the window.
+    ExitDialog* exit_dialog = nullptr;
+    // Runs when the session ends with the process, once every browser is closed: the launch sequence shuts the
+    // engine down there before Windows ends the process. It does not come back.
+    std::function<void()> on_session_end;
+    // Runs once, on the main thread, when the game has first arrived (as recovery counts it: not the engine's
+    // blank first page, its error document or the client's error page): the place for work that must stay off
+    // the start. It returns at once: lasting work goes to a thread of its own.
+    std::function<void()> on_game_arrived;
+  };
+
+  // Creates the window, hidden, with its parts; the engine outlives the window.
+  GameWindow(EngineApp& engine, Params params);
   ~GameWindow() override;
 
-  // Before the first showing: the address the browser opens, and on every reload.
-  void SetHomepage(const std::wstring& homepage) { homepage_ = homepage; }
-  const std::wstring& homepage() const { return homepage_; }
-  // The dialog every close request shows; it outlives the window's close.
-  void SetExitDialog(ExitDialog* dialog) { exit_dialog_ = dialog; }
-  // Runs when the session ends with the process: the launch sequence's end (the engine's shutdown) before
-  // Windows ends the process. It does not come back.
-  void SetOnSessionEnding(std::function<void()> on_session_ending) { on_session_ending_ = std::move(on_session_ending); }
-  // Runs once, on the main thread, when the game has first arrived (as recovery counts it: not the engine's blank
-  // first page, its error document or the client's error page): the place for work that must stay off the
-  // start. It returns at once: lasting work goes to a thread of its own.
-  void SetOnGameLoaded(std::function<void()> on_game_loaded) { on_game_loaded_ = std::move(on_game_loaded); }
+  // Shows the window at the profile's size (maximised for the maximised preset) and asks for the browser.
+  void Show();
+  // The window has been destroyed (closed for good).
+  bool Closed() const { return hwnd() == nullptr; }
 
   // The title bar's text item: the game's title, or what keeps it from the player.
   std::wstring Title() const;
   const Settings& settings() const { return settings_; }
+  const std::wstring& homepage() const { return homepage_; }
+  // The address the next load of the home page opens.
+  void SetHomepage(const std::wstring& homepage) { homepage_ = homepage; }
   // The player chose to exit: the window closes, and nothing reloads or resizes any more.
   bool exiting() const { return exiting_; }
 
   // The window's parts, for tests and tools.
-  BrowserHost& browser_host() { return *browser_host_; }
-  BrowserParent* browser_parent() { return browser_parent_; }  // null once the page closed its browser
-  PresetMenu& preset_menu() { return *preset_menu_; }
-  TitleBar& title_bar() { return *title_bar_; }
+  BrowserHost& browser_host() { return browser_host_; }
+  BrowserParent* browser_parent() { return browser_parent_.get(); }  // null once the page closed its browser
+  PresetMenu& preset_menu() { return preset_menu_; }
+  TitleBar& title_bar() { return title_bar_; }
 
  protected:
-  void WndProc(ui::Message& m) override;
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  // ---- the window's life ----
-  void OnCreate() override;
-  void OnShow() override;
-  bool OnCloseQuery() override;
-  ui::CloseAction OnClose() override { return ui::CloseAction::kFree; }
-  void OnDestroy() override;
   void SetUpSkin();
   void SetTitle(const std::wstring& title);
 
@@ -99,9 +104,14 @@ class GameWindow : public ui::Form, private BrowserHost::Delegate, private Recov
   // ---- messages ----
   void OnContextInitialized();
   void OnCookiesReady();
-  void OnSysCommand(ui::Message& m);
-  void OnQueryEndSession(ui::Message& m);
-  void OnEndSession(ui::Message& m);
+  void OnClose();
+  void OnDestroy();
+  void OnSize(int width, int height);
+  void OnCommand(UINT command);
+  // False: the command goes no further.
+  bool OnSysCommand(WPARAM command, LPARAM lparam);
+  bool OnQueryEndSession();
+  void OnEndSession(bool ending);
 
   // ---- size presets and reloads ----
   void OnPresetChosen(int index);
@@ -112,6 +122,8 @@ class GameWindow : public ui::Form, private BrowserHost::Delegate, private Recov
   void LoadHome();
 
   // ---- closing ----
+  // Every close request: true lets the window close.
+  bool CloseQuery();
   // Shows the exit dialog; true when the player chose to exit.
   bool AskToExit();
   // Destroys the browser's parent and waits (bounded) until the engine reports the browser closed.
@@ -121,17 +133,18 @@ class GameWindow : public ui::Form, private BrowserHost::Delegate, private Recov
   EngineApp& engine_;
   Settings settings_;
   std::wstring homepage_;
-  ExitDialog* exit_dialog_ = nullptr;
-  std::function<void()> on_session_ending_;
-  std::function<void()> on_game_loaded_;
+  ExitDialog* exit_dialog_;
+  std::function<void()> on_session_end_;
+  std::function<void()> on_game_arrived_;
 
-  BrowserParent* browser_parent_ = nullptr;  // owned as a component; null once destroyed
-  std::unique_ptr<BrowserHost> browser_host_;
-  std::unique_ptr<PresetMenu> preset_menu_;
-  std::unique_ptr<TitleBar> title_bar_;
-  std::unique_ptr<SkinManager> skin_manager_;
-  std::unique_ptr<SkinProvider> skin_provider_;
-  std::unique_ptr<RecoveryController> recovery_;
+  // The skin's parts first: the provider paints with the manager and shows the title bar.
+  SkinManager skin_manager_;
+  TitleBar title_bar_;
+  SkinProvider skin_provider_{&skin_manager_};
+  PresetMenu preset_menu_;
+  BrowserHost browser_host_;
+  std::unique_ptr<BrowserParent> browser_parent_;  // null once destroyed
+  std::unique_ptr<RecoveryController> recovery_;   // needs the window
 
   bool shown_ = false;
   bool browser_requested_ = false;  // CreateBrowser accepted

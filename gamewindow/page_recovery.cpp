@@ -116,14 +116,14 @@ std::wstring HtmlEscape(const std::wstring& text) {
   return out;
 }
 
-std::wstring ErrorPageHtml(int errorCode, const std::wstring& errorText, const std::wstring& failedUrl,
-                           const std::wstring& retryUrl) {
-  const std::wstring name = NetErrorName(errorCode);
-  std::wstring detail = name + L" (" + std::to_wstring(errorCode) + L")";
+std::wstring ErrorPageHtml(int error_code, const std::wstring& error_text, const std::wstring& failed_url,
+                           const std::wstring& retry_url) {
+  const std::wstring name = NetErrorName(error_code);
+  std::wstring detail = name + L" (" + std::to_wstring(error_code) + L")";
   // The engine's own text, when it says more than the name.
-  if (!errorText.empty() && errorText != name && errorText != L"net::" + name) detail += L" " + errorText;
+  if (!error_text.empty() && error_text != name && error_text != L"net::" + name) detail += L" " + error_text;
   // A certificate the client refused is no network fault: mostly the PC's clock, or something intercepting https.
-  const wchar_t* const what = IsCertificateError(errorCode)
+  const wchar_t* const what = IsCertificateError(error_code)
                                   ? L"<h2>无法与游戏服务器建立安全连接</h2>"
                                     L"<p>服务器的安全证书未通过验证。请检查电脑的日期和时间是否正确；"
                                     L"安全软件或代理拦截 https 连接时也会这样。客户端会自动重试。</p>"
@@ -133,8 +133,8 @@ std::wstring ErrorPageHtml(int errorCode, const std::wstring& errorText, const s
          L"<style>body{font-family:sans-serif;background:#f4f4f4;color:#333;margin:40px}"
          L"p{margin:10px 0}a{color:#1a5fb4}</style></head><body>" +
          std::wstring(what) + L"<p>错误：" +
-         HtmlEscape(detail) + L"</p><p>地址：" + HtmlEscape(failedUrl) + L"</p><p><a href=\"" +
-         HtmlEscape(retryUrl) + L"\">立即重试</a></p></body></html>";
+         HtmlEscape(detail) + L"</p><p>地址：" + HtmlEscape(failed_url) + L"</p><p><a href=\"" +
+         HtmlEscape(retry_url) + L"\">立即重试</a></p></body></html>";
 }
 
 std::wstring MissingAddressPageHtml() {
@@ -180,22 +180,22 @@ std::wstring StoppedTitle(const std::wstring& game_title) {
   return game_title + L" 游戏页面已停止运行，请重新启动客户端";
 }
 
-void PageRecovery::Expire(std::uint64_t nowMs) {
-  while (!renderer_reloads_.empty() && nowMs - renderer_reloads_.front() >= kRendererWindowMs)
+void PageRecovery::Expire(std::uint64_t now_ms) {
+  while (!renderer_reloads_.empty() && now_ms - renderer_reloads_.front() >= kRendererWindowMs)
     renderer_reloads_.pop_front();
 }
 
-int PageRecovery::RecentRendererReloads(std::uint64_t nowMs) {
-  Expire(nowMs);
+int PageRecovery::RecentRendererReloads(std::uint64_t now_ms) {
+  Expire(now_ms);
   return static_cast<int>(renderer_reloads_.size());
 }
 
-PageRecovery::Renderer PageRecovery::RendererEnded(std::uint64_t nowMs) {
-  if (stopped_) return Renderer::Ignore;
-  Expire(nowMs);
-  if (static_cast<int>(renderer_reloads_.size()) >= kMaxRendererReloads) return Renderer::GiveUp;
-  renderer_reloads_.push_back(nowMs);
-  return Renderer::Reload;
+PageRecovery::Renderer PageRecovery::RendererEnded(std::uint64_t now_ms) {
+  if (stopped_) return Renderer::kIgnore;
+  Expire(now_ms);
+  if (static_cast<int>(renderer_reloads_.size()) >= kMaxRendererReloads) return Renderer::kGiveUp;
+  renderer_reloads_.push_back(now_ms);
+  return Renderer::kReload;
 }
 
 std::uint32_t PageRecovery::LoadFailed() {

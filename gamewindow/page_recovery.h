@@ -53,10 +53,10 @@ std::uint32_t RetryDelayMs(int failures);
 std::wstring HtmlEscape(const std::wstring& text);
 
 // The error page: says the game could not be reached (for a certificate error: that the secure connection failed
-// and the PC's date and time may be wrong), names the error and links to `retryUrl`.
+// and the PC's date and time may be wrong), names the error and links to `retry_url`.
 // Every outside text (the engine's error text, the failed and the retry address) is escaped.
-std::wstring ErrorPageHtml(int errorCode, const std::wstring& errorText, const std::wstring& failedUrl,
-                           const std::wstring& retryUrl);
+std::wstring ErrorPageHtml(int error_code, const std::wstring& error_text, const std::wstring& failed_url,
+                           const std::wstring& retry_url);
 
 // The page for a start without a game address (the launcher wrote none): the game should be started from the
 // launcher. Nothing on it is retried.
@@ -82,11 +82,11 @@ class PageRecovery {
   static constexpr int kMaxRendererReloads = 3;
   static constexpr std::uint64_t kRendererWindowMs = 10ull * 60 * 1000;
 
-  enum class Renderer { Ignore, Reload, GiveUp };
+  enum class Renderer { kIgnore, kReload, kGiveUp };
 
-  // The game page's renderer ended at `nowMs`: reload, unless that was done kMaxRendererReloads times
+  // The game page's renderer ended at `now_ms`: reload, unless that was done kMaxRendererReloads times
   // within kRendererWindowMs before; then give up (and keep giving up until the window empties).
-  Renderer RendererEnded(std::uint64_t nowMs);
+  Renderer RendererEnded(std::uint64_t now_ms);
 
   // A main-frame load of the game failed, or the server answered with an error: the retry comes after the
   // returned delay. 0 once stopped.
@@ -101,11 +101,11 @@ class PageRecovery {
 
   bool Stopped() const { return stopped_; }
   int Failures() const { return failures_; }
-  // Reloads after a renderer's end still inside the window at `nowMs`.
-  int RecentRendererReloads(std::uint64_t nowMs);
+  // Reloads after a renderer's end still inside the window at `now_ms`.
+  int RecentRendererReloads(std::uint64_t now_ms);
 
  private:
-  void Expire(std::uint64_t nowMs);
+  void Expire(std::uint64_t now_ms);
 
   std::deque<std::uint64_t> renderer_reloads_;
   int failures_ = 0;

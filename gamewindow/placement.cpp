@@ -21,29 +21,39 @@ int HalfRoundEven(int64_t n) {
 
 int HalfTowardZero(int64_t n) { return Clamp32(n / 2); }
 
-Point PresetPosition(int screenW, int screenH, int baseW, int baseH, int borderW, int borderH) {
+Point PresetPosition(int screen_w, int screen_h, int base_w, int base_h, int border_w, int border_h) {
   Point p;
   // Signed and strict, in 64 bits so that hostile configuration values cannot wrap.
-  if (int64_t{screenW} > int64_t{baseW} + borderW) {
-    p.x = HalfRoundEven(int64_t{screenW} - baseW - borderW);
+  if (int64_t{screen_w} > int64_t{base_w} + border_w) {
+    p.x = HalfRoundEven(int64_t{screen_w} - base_w - border_w);
   } else {
-    p.x = Clamp32(-int64_t{HalfRoundEven(borderW)});
+    p.x = Clamp32(-int64_t{HalfRoundEven(border_w)});
   }
   // The test counts the frame height and a margin of 6; the formula uses a fixed 50.
-  if (int64_t{screenH} > int64_t{baseH} + borderH + 6) {
-    p.y = HalfRoundEven(int64_t{screenH} - baseH - 50);
+  if (int64_t{screen_h} > int64_t{base_h} + border_h + 6) {
+    p.y = HalfRoundEven(int64_t{screen_h} - base_h - 50);
   } else {
     p.y = 0;
   }
   return p;
 }
 
-Point DialogPosition(int ownerLeft, int ownerTop, int ownerClientW, int ownerClientH, int dialogClientW,
-                     int dialogClientH) {
+Point DialogPosition(int owner_left, int owner_top, int owner_client_w, int owner_client_h, int dialog_client_w,
+                     int dialog_client_h) {
   Point p;
-  p.x = Clamp32(int64_t{ownerLeft} + HalfTowardZero(int64_t{ownerClientW} - dialogClientW));
-  p.y = Clamp32(int64_t{ownerTop} + HalfTowardZero(int64_t{ownerClientH} - dialogClientH));
+  p.x = Clamp32(int64_t{owner_left} + HalfTowardZero(int64_t{owner_client_w} - dialog_client_w));
+  p.y = Clamp32(int64_t{owner_top} + HalfTowardZero(int64_t{owner_client_h} - dialog_client_h));
   return p;
+}
+
+Point CenterOn(const Rect& area, int width, int height, int min_left, int min_top) {
+  // In 64 bits: window sizes from a configuration file may be anything.
+  const auto axis = [](int start, int end, int size, int min) {
+    int64_t v = int64_t{start} + (int64_t{end} - start - size) / 2;
+    v = std::max<int64_t>(v, min);
+    return static_cast<int>(std::min<int64_t>(v, std::numeric_limits<int>::max()));
+  };
+  return Point{axis(area.left, area.right, width, min_left), axis(area.top, area.bottom, height, min_top)};
 }
 
 namespace {
@@ -56,24 +66,24 @@ int64_t Gap(int a0, int a1, int b0, int b1) {
 
 Rect WorkAreaFor(const Rect& window, const std::vector<Monitor>& monitors) {
   const Monitor* best = nullptr;
-  int64_t bestArea = 0;
+  int64_t best_area = 0;
   for (const Monitor& m : monitors) {
     const int64_t area = Overlap(window.left, window.right, m.bounds.left, m.bounds.right) *
                          Overlap(window.top, window.bottom, m.bounds.top, m.bounds.bottom);
-    if (area > bestArea) {
-      bestArea = area;
+    if (area > best_area) {
+      best_area = area;
       best = &m;
     }
   }
   if (!best) {
     // Off every screen: the nearest one, by the squared distance between the rectangles.
-    double bestDistance = 0;
+    double best_distance = 0;
     for (const Monitor& m : monitors) {
       const double dx = static_cast<double>(Gap(window.left, window.right, m.bounds.left, m.bounds.right));
       const double dy = static_cast<double>(Gap(window.top, window.bottom, m.bounds.top, m.bounds.bottom));
       const double d = dx * dx + dy * dy;
-      if (!best || d < bestDistance) {
-        bestDistance = d;
+      if (!best || d < best_distance) {
+        best_distance = d;
         best = &m;
       }
     }

@@ -6,12 +6,12 @@ namespace lzg {
 
 bool StartsNewInstance(int disposition) { return disposition >= 3 && disposition <= 6; }
 
-std::wstring EncodePopupParameters(const std::wstring& targetUrl) {
+std::wstring EncodePopupParameters(const std::wstring& target_url) {
   static const wchar_t kHex[] = L"0123456789ABCDEF";
   std::wstring out;
-  out.reserve(targetUrl.size());
-  for (size_t i = 0; i < targetUrl.size(); ++i) {
-    wchar_t c = targetUrl[i];
+  out.reserve(target_url.size());
+  for (size_t i = 0; i < target_url.size(); ++i) {
+    wchar_t c = target_url[i];
     bool encode = c <= 32 || c == L'"' || (i == 0 && (c == L'-' || c == L'/'));
     if (encode) {
       out += L'%';
@@ -159,33 +159,33 @@ bool IsPort(const std::wstring& s) {
 
 // [userinfo "@"] host [":" port], host a name or a bracketed IPv6 literal.
 bool IsAuthority(const std::wstring& authority) {
-  std::wstring hostPort = authority;
+  std::wstring host_port = authority;
   const size_t at = authority.rfind(L'@');
   if (at != std::wstring::npos) {
     if (!IsUserInfo(authority.substr(0, at))) return false;
-    hostPort = authority.substr(at + 1);
+    host_port = authority.substr(at + 1);
   }
   std::wstring host, port;
-  bool hasPort = false;
-  if (!hostPort.empty() && hostPort[0] == L'[') {
-    const size_t close = hostPort.find(L']');
-    if (close == std::wstring::npos || !IsIpv6(hostPort.substr(1, close - 1))) return false;
-    const std::wstring rest = hostPort.substr(close + 1);
+  bool has_port = false;
+  if (!host_port.empty() && host_port[0] == L'[') {
+    const size_t close = host_port.find(L']');
+    if (close == std::wstring::npos || !IsIpv6(host_port.substr(1, close - 1))) return false;
+    const std::wstring rest = host_port.substr(close + 1);
     if (!rest.empty()) {
       if (rest[0] != L':') return false;
-      hasPort = true;
+      has_port = true;
       port = rest.substr(1);
     }
   } else {
-    const size_t colon = hostPort.find(L':');
-    host = hostPort.substr(0, colon);
+    const size_t colon = host_port.find(L':');
+    host = host_port.substr(0, colon);
     if (!IsRegName(host)) return false;
     if (colon != std::wstring::npos) {
-      hasPort = true;
-      port = hostPort.substr(colon + 1);
+      has_port = true;
+      port = host_port.substr(colon + 1);
     }
   }
-  return !hasPort || IsPort(port);
+  return !has_port || IsPort(port);
 }
 
 bool IsBlankOrControl(wchar_t c) { return c <= 0x20 || c == 0x7F; }

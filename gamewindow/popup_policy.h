@@ -17,7 +17,7 @@ bool StartsNewInstance(int disposition);
 // instance's command line); they are percent-encoded. A leading '-' or '/'
 // would make the whole argument read as a switch; it is percent-encoded too.
 // Everything else passes unchanged, so an ordinary address arrives as it was.
-std::wstring EncodePopupParameters(const std::wstring& targetUrl);
+std::wstring EncodePopupParameters(const std::wstring& target_url);
 
 // Whether a page may have `url` opened as a new instance's home address. The
 // new instance loads it as a browser-initiated navigation, which the engine

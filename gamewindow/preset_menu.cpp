@@ -3,54 +3,53 @@
 #include <cstdio>
 
 #include "gamewindow/placement.h"
+#include "ui/window.h"
 
 namespace lzg {
 
-PresetMenu::PresetMenu(ui::Form& window, Settings& settings, std::function<void(int preset)> on_chosen)
-    : window_(window), settings_(settings), menu_(new ui::PopupMenu(&window)) {
-  for (int i = 0; i < kPresetCount; ++i) {
-    ui::MenuItem* item = new ui::MenuItem(&window);
-    item->SetOnClick([on_chosen, i] { on_chosen(i); });
-    menu_->Add(item);
-    items_[static_cast<size_t>(i)] = item;
-  }
+PresetMenu::PresetMenu(Settings& settings) : settings_(settings) {
+  for (int i = 0; i < kPresetCount; ++i) menu_.Append(CommandOf(i), L"");
+}
+
+int PresetMenu::PresetOf(UINT command) {
+  return command >= kFirstCommand && command < kFirstCommand + kPresetCount ? static_cast<int>(command - kFirstCommand)
+                                                                             : -1;
 }
 
 void PresetMenu::Build() {
   const int screen_w = GetSystemMetrics(SM_CXSCREEN);
   const int screen_h = GetSystemMetrics(SM_CYSCREEN);
   for (int i = 0; i < kPresetCount; ++i) {
-    ui::MenuItem* item = items_[static_cast<size_t>(i)];
     const SizePreset& preset = settings_.presets[static_cast<size_t>(i)];
-    item->SetChecked(i == settings_.preset);
+    menu_.SetChecked(CommandOf(i), i == settings_.preset);
     wchar_t numbers[64];
     std::swprintf(numbers, std::size(numbers), L"(%d\u00D7%d)", preset.size.width, preset.size.height);
-    item->SetCaption(preset.name + numbers);
+    menu_.SetCaption(CommandOf(i), preset.name + numbers);
     if (i != kMaximisedPreset && (screen_w < preset.size.width || screen_h < preset.size.height))
-      item->SetEnabled(false);
+      menu_.SetEnabled(CommandOf(i), false);
   }
-  if (settings_.preset == kMaximisedPreset) window_.SetWindowState(ui::WindowState::kMaximized);
 }
 
-void PresetMenu::Apply(int preset) {
+void PresetMenu::Apply(HWND window, int preset) {
   // The frame is measured before anything changes.
-  RECT outer{};
-  GetWindowRect(window_.Handle(), &outer);
-  const int border_w = (outer.right - outer.left) - window_.ClientWidth();
-  const int border_h = (outer.bottom - outer.top) - window_.ClientHeight();
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  const int border_w = (outer.right - outer.left) - client.right;
+  const int border_h = (outer.bottom - outer.top) - client.bottom;
 
-  for (int i = 0; i < kPresetCount; ++i) items_[static_cast<size_t>(i)]->SetChecked(i == preset);
+  for (int i = 0; i < kPresetCount; ++i) menu_.SetChecked(CommandOf(i), i == preset);
 
   Size size = kDefaultSize;
   std::uint8_t index = static_cast<std::uint8_t>(preset);
   if (preset >= 0 && preset < kPresetCount) {
     if (preset == kMaximisedPreset) {
-      if (window_.GetWindowState() != ui::WindowState::kMaximized)
-        window_.SetWindowState(ui::WindowState::kMaximized);
-      size = {window_.ClientWidth(), window_.ClientHeight()};
+      if (!IsZoomed(window)) ShowWindow(window, SW_MAXIMIZE);
+      GetClientRect(window, &client);
+      size = {client.right, client.bottom};
     } else {
       size = settings_.presets[static_cast<size_t>(preset)].size;
-      if (window_.GetWindowState() != ui::WindowState::kNormal) window_.SetWindowState(ui::WindowState::kNormal);
+      if (IsZoomed(window) || IsIconic(window)) ShowWindow(window, SW_RESTORE);
     }
   } else {
     index = kDefaultPreset;
@@ -68,8 +67,10 @@ void PresetMenu::Apply(int preset) {
   // Sizing or moving a maximised window un-maximises it on some platforms (Wine's X11 driver among them), which
   // would undo preset 6; a maximised window stays as it is. The new size and place in one move: the browser is
   // resized once, and the reload follows sooner.
-  if (window_.GetWindowState() != ui::WindowState::kMaximized)
-    window_.SetClientSizeAt(pos.x, pos.y, own.size.width, own.size.height);
+  if (!IsZoomed(window)) {
+    const POINT top_left{pos.x, pos.y};
+    ui::SetClientSize(window, own.size.width, own.size.height, &top_left);
+  }
 }
 
 }  // namespace lzg

@@ -4,37 +4,37 @@
 
 #include <windows.h>
 
-#include <array>
-#include <functional>
-
 #include "config/settings.h"
-#include "ui/forms.h"
-#include "ui/menus.h"
+#include "ui/popup_menu.h"
 
 namespace lzg {
 
 class PresetMenu {
  public:
-  // The menu's items belong to `window`, which outlives this object, as do `settings`. A click on an item
-  // reports its preset to `on_chosen`, which applies it (or not).
-  PresetMenu(ui::Form& window, Settings& settings, std::function<void(int preset)> on_chosen);
+  // `settings` outlive this object.
+  explicit PresetMenu(Settings& settings);
 
-  HMENU Handle() const { return menu_->Handle(); }
-  ui::MenuItem* Item(int preset) const { return items_[static_cast<size_t>(preset)]; }
+  HMENU handle() const { return menu_.handle(); }
+  const ui::PopupMenu& menu() const { return menu_; }
+
+  // The command id of a preset's item, which the window that shows the menu hears as WM_COMMAND; and back: the
+  // preset of a command, or -1 when it is none of the menu's.
+  static UINT CommandOf(int preset) { return kFirstCommand + static_cast<UINT>(preset); }
+  static int PresetOf(UINT command);
 
   // Captions, check mark and enabled state, once before the window is first shown: a preset larger than the
-  // screen is disabled (the maximised one never), and the maximised preset makes the window start maximised.
+  // screen is disabled (the maximised one never).
   void Build();
 
   // The chosen preset's client size (preset 6: the maximised window's) and, from the configuration's base size,
-  // the window's place, stored for the profile and saved. A preset outside the table stands for 1334 x 750.
-  void Apply(int preset);
+  // the place of `window`, stored for the profile and saved. A preset outside the table stands for 1334 x 750.
+  void Apply(HWND window, int preset);
 
  private:
-  ui::Form& window_;
+  static constexpr UINT kFirstCommand = 0x100;
+
   Settings& settings_;
-  ui::PopupMenu* menu_;  // owned by the window, as are the items
-  std::array<ui::MenuItem*, kPresetCount> items_{};
+  ui::PopupMenu menu_;
 };
 
 }  // namespace lzg

@@ -1,7 +1,7 @@
 #include "gamewindow/recovery_controller.h"
 
-#include "browser/host_rules.h"
-#include "engine/diagnostics.h"
+#include "base/debug_output.h"
+#include "base/quoted_text.h"
 
 namespace lzg {
 namespace {
@@ -71,12 +71,12 @@ void RecoveryController::OnRendererEnded(bool own_browser, cef_termination_statu
     return;
   }
   switch (recovery_.RendererEnded(GetTickCount64())) {
-    case PageRecovery::Renderer::Reload:
+    case PageRecovery::Renderer::kReload:
       OutputDebugMessage(record + L"; reload " + std::to_wstring(recovery_.RecentRendererReloads(GetTickCount64())) +
                          L" of " + std::to_wstring(PageRecovery::kMaxRendererReloads) + L" in 10 minutes");
       Reload(L"renderer ended");
       break;
-    case PageRecovery::Renderer::GiveUp:
+    case PageRecovery::Renderer::kGiveUp:
       OutputDebugMessage(record + L"; " + std::to_wstring(PageRecovery::kMaxRendererReloads) +
                          L" reloads in 10 minutes already, no more");
       KillTimer(window_, kRetryTimer);
@@ -84,7 +84,7 @@ void RecoveryController::OnRendererEnded(bool own_browser, cef_termination_statu
       recovery_title_ = true;
       delegate_.ShowTitle(StoppedTitle(game_title_));
       break;
-    case PageRecovery::Renderer::Ignore:
+    case PageRecovery::Renderer::kIgnore:
       break;
   }
 }

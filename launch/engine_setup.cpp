@@ -19,11 +19,11 @@ void ConfigureEngineApp(EngineApp& app, const ProfileFolders& folders) {
   app.SetFrameworkDirPath(L"cef");
   app.SetResourcesDirPath(L"cef");
   app.SetLocalesDirPath(L"cef\\locales");
-  app.set_enable_gpu(true);
-  app.set_accept_language_list(L"zh-CN");
-  app.set_locales_required(L"zh-CN");
-  app.set_locale(L"zh-CN");
-  app.set_flash_enabled(false);
+  app.SetEnableGpu(true);
+  app.SetAcceptLanguageList(L"zh-CN");
+  app.SetLocalesRequired(L"zh-CN");
+  app.SetLocale(L"zh-CN");
+  app.SetFlashEnabled(false);
   // A folder whose computation failed leaves its setting as it was; each setter runs on its own so one failure
   // does not stop the others.
   GuardedStep([&] { if (folders.cache) app.SetCache(*folders.cache); });

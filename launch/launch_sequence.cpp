@@ -22,7 +22,7 @@
 #include "launch/old_caches.h"
 #include "launch/profile_folders.h"
 #include "lzg_version.h"
-#include "ui/forms.h"
+#include "ui/window.h"
 
 namespace lzg {
 namespace {
@@ -92,7 +92,8 @@ class AsideWork {
 };
 
 // What a session that ends under a running window needs to end the process cleanly: Windows ends the process as
-// soon as the window has answered, so the engine goes down first, here.
+// soon as the window has answered, so the engine goes down first, here. The window has closed every browser; it is
+// left as it is (its handler is still running) and goes with the process.
 struct SessionEnd {
   std::atomic<HWND>* game_window;
   std::unique_ptr<EngineApp>* engine;
@@ -102,7 +103,6 @@ struct SessionEnd {
 [[noreturn]] void EndWithTheSession(const SessionEnd& end) {
   *end.game_window = nullptr;
   end.start_save->reset();
-  ui::Application::DestroyForms();
   end.engine->reset();
   log::Write(L"end: the session ended, exit code 0");
   ExitProcess(0);
@@ -161,24 +161,31 @@ int RunLaunchSequence() {
   // A sub-process has done its whole work inside this call; false there and on failure.
   int exit_code = 0;
   if (engine->StartMainProcess()) {
-    // The game window first: it becomes the main window. Then the exit dialog.
-    GameWindow* game_window = ui::Application::CreateForm<GameWindow>(*engine, std::move(plan.settings));
-    game_window_handle = game_window->Handle();
-    game_window->SetExitDialog(ui::Application::CreateForm<ExitDialog>());
-    game_window->SetHomepage(plan.homepage);
-    const SessionEnd session_end{&game_window_handle, &engine, &start_save};
-    game_window->SetOnSessionEnding([session_end] { EndWithTheSession(session_end); });
-    // Once the game has loaded, the profile's caches of earlier months go, on a thread of their own that nobody
-    // waits for (it touches files only: the engine's shutdown and the process's end need not wait for it).
-    if (const std::optional<std::wstring> profile_temp = ProfileTempFolder(plan.profile)) {
-      game_window->SetOnGameLoaded([folder = *profile_temp, month = DateSuffix(start_time)] {
-        StartRemovingOldCaches(folder, month);
-      });
+    // The windows go before the engine does.
+    {
+      // The exit dialog first: the game window asks it at every close request.
+      ExitDialog exit_dialog;
+      GameWindow::Params params;
+      params.settings = std::move(plan.settings);
+      params.homepage = plan.homepage;
+      params.exit_dialog = &exit_dialog;
+      params.on_session_end = [session_end = SessionEnd{&game_window_handle, &engine, &start_save}] {
+        EndWithTheSession(session_end);
+      };
+      // Once the game has loaded, the profile's caches of earlier months go, on a thread of their own that nobody
+      // waits for (it touches files only: the engine's shutdown and the process's end need not wait for it).
+      if (const std::optional<std::wstring> profile_temp = ProfileTempFolder(plan.profile)) {
+        params.on_game_arrived = [folder = *profile_temp, month = DateSuffix(start_time)] {
+          StartRemovingOldCaches(folder, month);
+        };
+      }
+      GameWindow game_window(*engine, std::move(params));
+      game_window_handle = game_window.hwnd();
+      game_window.Show();
+      // Until the game window has closed.
+      ui::PumpMessagesUntil([&game_window] { return game_window.Closed(); });
+      game_window_handle = nullptr;
     }
-    // Shows the game window; returns once it has closed.
-    ui::Application::Run();
-    game_window_handle = nullptr;
-    ui::Application::DestroyForms();
     // The engine goes down with no browser open (the game window closed it first).
     engine.reset();
     log::Write(L"end: the game window closed, exit code " + std::to_wstring(exit_code));

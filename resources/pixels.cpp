@@ -103,58 +103,58 @@ bool DecodeBmp32(const void* data, size_t size, Pixels& out) {
   const auto* p = static_cast<const unsigned char*>(data);
   constexpr size_t kFileHeader = 14;
   if (!p || size < kFileHeader + 40 || p[0] != 'B' || p[1] != 'M') return false;
-  const uint32_t bitsOffset = Le32(p + 10);
+  const uint32_t bits_offset = Le32(p + 10);
   const unsigned char* info = p + kFileHeader;
-  const uint32_t infoSize = Le32(info);
-  if (infoSize < 40 || infoSize > size - kFileHeader) return false;
+  const uint32_t info_size = Le32(info);
+  if (info_size < 40 || info_size > size - kFileHeader) return false;
   const int32_t width = static_cast<int32_t>(Le32(info + 4));
-  const int32_t rawHeight = static_cast<int32_t>(Le32(info + 8));
+  const int32_t raw_height = static_cast<int32_t>(Le32(info + 8));
   const uint16_t bpp = Le16(info + 14);
   const uint32_t compression = Le32(info + 16);
   if (Le16(info + 12) != 1 || bpp != 32) return false;
-  if (width <= 0 || width > kMaxPictureSide || rawHeight == 0 || rawHeight < -kMaxPictureSide ||
-      rawHeight > kMaxPictureSide)
+  if (width <= 0 || width > kMaxPictureSide || raw_height == 0 || raw_height < -kMaxPictureSide ||
+      raw_height > kMaxPictureSide)
     return false;
-  const bool bottomUp = rawHeight > 0;
-  const int height = bottomUp ? rawHeight : -rawHeight;
+  const bool bottom_up = raw_height > 0;
+  const int height = bottom_up ? raw_height : -raw_height;
 
   constexpr uint32_t kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
-  uint32_t rMask = 0x00ff0000, gMask = 0x0000ff00, bMask = 0x000000ff, aMask = 0xff000000;
-  bool alphaFromData = true;  // BI_RGB: decided by the data below
+  uint32_t r_mask = 0x00ff0000, g_mask = 0x0000ff00, b_mask = 0x000000ff, a_mask = 0xff000000;
+  bool alpha_from_data = true;  // BI_RGB: decided by the data below
   if (compression == kBitfields || compression == kAlphaBitfields) {
     // Masks follow a plain 40-byte header, or sit inside a V4/V5 header.
-    const bool hasAlphaMask = compression == kAlphaBitfields || infoSize >= 56;
-    const size_t masksEnd = kFileHeader + 40 + (hasAlphaMask ? 16 : 12);
-    if (size < masksEnd) return false;
-    rMask = Le32(info + 40);
-    gMask = Le32(info + 44);
-    bMask = Le32(info + 48);
-    aMask = hasAlphaMask ? Le32(info + 52) : 0;
-    alphaFromData = false;
-    if (!rMask || !gMask || !bMask) return false;
+    const bool has_alpha_mask = compression == kAlphaBitfields || info_size >= 56;
+    const size_t masks_end = kFileHeader + 40 + (has_alpha_mask ? 16 : 12);
+    if (size < masks_end) return false;
+    r_mask = Le32(info + 40);
+    g_mask = Le32(info + 44);
+    b_mask = Le32(info + 48);
+    a_mask = has_alpha_mask ? Le32(info + 52) : 0;
+    alpha_from_data = false;
+    if (!r_mask || !g_mask || !b_mask) return false;
   } else if (compression != kRgb) {
     return false;
   }
 
-  const size_t rowBytes = static_cast<size_t>(width) * 4;
-  const size_t bitsSize = rowBytes * height;
-  if (bitsOffset < kFileHeader + infoSize || bitsOffset > size || size - bitsOffset < bitsSize) return false;
-  const unsigned char* bits = p + bitsOffset;
+  const size_t row_bytes = static_cast<size_t>(width) * 4;
+  const size_t bits_size = row_bytes * height;
+  if (bits_offset < kFileHeader + info_size || bits_offset > size || size - bits_offset < bits_size) return false;
+  const unsigned char* bits = p + bits_offset;
 
-  if (alphaFromData) {
+  if (alpha_from_data) {
     bool any = false;
-    for (size_t i = 3; i < bitsSize && !any; i += 4) any = bits[i] != 0;
-    if (!any) aMask = 0;
+    for (size_t i = 3; i < bits_size && !any; i += 4) any = bits[i] != 0;
+    if (!any) a_mask = 0;
   }
 
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    const unsigned char* row = bits + rowBytes * (bottomUp ? height - 1 - y : y);
+    const unsigned char* row = bits + row_bytes * (bottom_up ? height - 1 - y : y);
     uint32_t* dst = &pixels[static_cast<size_t>(y) * width];
     for (int x = 0; x < width; ++x) {
       const uint32_t v = Le32(row + 4 * x);
-      const uint32_t a = aMask ? Channel(v, aMask) : 255;
-      uint32_t r = Channel(v, rMask), g = Channel(v, gMask), b = Channel(v, bMask);
+      const uint32_t a = a_mask ? Channel(v, a_mask) : 255;
+      uint32_t r = Channel(v, r_mask), g = Channel(v, g_mask), b = Channel(v, b_mask);
       if (a != 255) {
         r = (r * a + 127) / 255;
         g = (g * a + 127) / 255;

@@ -8,6 +8,8 @@ PKGS=(
   wine wine32:i386 xvfb xauth x11-utils x11-apps xdotool imagemagick
   fonts-wqy-zenhei locales dpkg-dev googletest python3 nasm
   g++ clang libclang-rt-14-dev
+  # The naming check of the house style (scripts/naming-check.sh).
+  clang-tidy-14
   zip unzip bzip2
   # The stand-in's real pages: Chromium, and the headers of its protocol client (Beast and Asio, nlohmann/json).
   chromium-headless-shell libboost1.81-dev nlohmann-json3-dev

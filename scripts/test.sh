@@ -31,8 +31,14 @@ if [ -n "$left" ]; then
   echo "=== tests left these behind:"; echo "$left"; rc=1
   echo "$left" | xargs -r rm -rf
 fi
-# The native sanitizer and fuzz run belongs to every whole run: a lost script or run bit fails it.
+# The native sanitizer and fuzz run and the naming check belong to every whole run: a lost script or run bit fails
+# it.
 if [ $# = 0 ]; then
+  if [ -x "$ROOT/scripts/naming-check.sh" ]; then
+    "$ROOT/scripts/naming-check.sh" "$BUILD" "$ROOT" || rc=1
+  else
+    echo "scripts/naming-check.sh is missing or not executable"; rc=1
+  fi
   if [ -x "$ROOT/scripts/native-tests.sh" ]; then
     "$ROOT/scripts/native-tests.sh" || rc=1
   else

@@ -20,19 +20,19 @@ struct Box {
 struct ItemInput {
   bool right = false;   // aligned to the right end, next to the caption buttons
   bool button = false;  // else an info label
-  int textWidth = 0;    // the caption's width in the item's font
+  int text_width = 0;    // the caption's width in the item's font
 };
 
 struct FrameInput {
   int width = 0, height = 0;  // the window's outer size
-  bool closeButton = true;    // WS_SYSMENU
-  bool minButton = false;     // WS_MINIMIZEBOX
-  bool maxButton = false;     // WS_MAXIMIZEBOX
+  bool close_button = true;    // WS_SYSMENU
+  bool min_button = false;     // WS_MINIMIZEBOX
+  bool max_button = false;     // WS_MAXIMIZEBOX
   bool maximized = false;     // no side and bottom borders: the window fills the work area
   bool sizable = false;       // WS_THICKFRAME: the borders resize
   bool icon = false;          // a small icon at the left end
-  int iconSize = 16;
-  int itemMargin = 6;
+  int icon_size = 16;
+  int item_margin = 6;
   std::vector<ItemInput> items;
 };
 
@@ -56,17 +56,17 @@ FrameLayout ComputeFrameLayout(const FrameInput& in, const SkinTheme& theme);
 FrameLayout Mirror(const FrameLayout& layout, int width);
 
 enum class FramePart {
-  Nowhere,
-  Client,
-  Caption,  // drags the window
-  Border,   // fixed border
-  Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight,  // resizing
-  Close, Max, Min,
-  Item,  // a button item (info items count as Caption)
+  kNowhere,
+  kClient,
+  kCaption,  // drags the window
+  kBorder,   // fixed border
+  kLeft, kRight, kTop, kBottom, kTopLeft, kTopRight, kBottomLeft, kBottomRight,  // resizing
+  kClose, kMax, kMin,
+  kItem,  // a button item (info items count as Caption)
 };
 
 struct FrameHit {
-  FramePart part = FramePart::Nowhere;
+  FramePart part = FramePart::kNowhere;
   int item = -1;
 };
 

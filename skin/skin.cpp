@@ -19,16 +19,6 @@ using skin::FramePart;
 
 namespace {
 
-// The window's own procedure, kept on the window itself so that a provider gone while another subclass
-// still calls through ours can be passed over; and the provider, while attached.
-constexpr wchar_t kNextProcProp[] = L"LzgSkinNextProc";
-constexpr wchar_t kProviderProp[] = L"LzgSkinProvider";
-
-LRESULT CallNext(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto next = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kNextProcProp));
-  return next ? CallWindowProcW(next, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 COLORREF Ref(skin::Color c) { return RGB((c >> 16) & 255, (c >> 8) & 255, c & 255); }
 
 std::wstring Wide(const std::string& s) { return lzg::FromUtf8(s); }
@@ -90,10 +80,10 @@ void Blend(HDC dc, const skin::Canvas& c, int x, int y) {
   GdiAlphaBlend(dc, x, y, c.width, c.height, src.get(), 0, 0, c.width, c.height, bf);
 }
 
-void Text(HDC dc, const std::wstring& text, RECT r, UINT align, skin::Color color, skin::Color shadow, bool withShadow) {
+void Text(HDC dc, const std::wstring& text, RECT r, UINT align, skin::Color color, skin::Color shadow, bool with_shadow) {
   const UINT flags = align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   SetBkMode(dc, TRANSPARENT);
-  if (withShadow) {
+  if (with_shadow) {
     RECT s = r;
     OffsetRect(&s, 0, 1);
     SetTextColor(dc, Ref(shadow));
@@ -238,14 +228,6 @@ SkinProvider::~SkinProvider() {
 
 bool SkinProvider::Attach(HWND form) {
   if (hwnd_ || !form || !IsWindow(form)) return false;
-  // Subclassed by hand: Common Controls' helpers would load and start a whole library before the first
-  // paint for what three calls do here.
-  if (!GetPropW(form, kNextProcProp)) {
-    const auto next = GetWindowLongPtrW(form, GWLP_WNDPROC);
-    if (!next || !SetPropW(form, kNextProcProp, reinterpret_cast<HANDLE>(next))) return false;
-    SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
-  }
-  SetPropW(form, kProviderProp, this);
   hwnd_ = form;
   SkinChanged();
   return true;
@@ -254,13 +236,12 @@ bool SkinProvider::Attach(HWND form) {
 void SkinProvider::Detach() {
   if (!hwnd_) return;
   HWND form = hwnd_;
-  const bool wasSkinned = Skinned();
-  Unsubclass(form);
+  const bool was_skinned = Skinned();
   hwnd_ = nullptr;
   if (caption_stripped_ && IsWindow(form))
     SetWindowLongW(form, GWL_STYLE, GetWindowLongW(form, GWL_STYLE) | static_cast<LONG>(saved_caption_));
   caption_stripped_ = false;
-  if (wasSkinned && IsWindow(form))
+  if (was_skinned && IsWindow(form))
     SetWindowPos(form, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -278,7 +259,7 @@ bool SkinProvider::Skinned() const { return hwnd_ && manager_ && manager_->Activ
 
 void SkinProvider::SkinChanged() {
   hot_ = {};
-  pressed_ = FramePart::Nowhere;
+  pressed_ = FramePart::kNowhere;
   if (!hwnd_) return;
   SyncCaptionStyle();
   // The frame's thickness changes with the skin: have Windows ask WM_NCCALCSIZE again.
@@ -342,19 +323,19 @@ skin::FrameInput SkinProvider::Input() const {
   in.width = wr.right - wr.left;
   in.height = wr.bottom - wr.top;
   const LONG style = GetWindowLongW(hwnd_, GWL_STYLE);
-  in.closeButton = style & WS_SYSMENU;
-  in.minButton = style & WS_MINIMIZEBOX;
-  in.maxButton = style & WS_MAXIMIZEBOX;
+  in.close_button = style & WS_SYSMENU;
+  in.min_button = style & WS_MINIMIZEBOX;
+  in.max_button = style & WS_MAXIMIZEBOX;
   in.sizable = style & WS_THICKFRAME;
   in.maximized = IsZoomed(hwnd_);
   in.icon = SmallIcon() != nullptr;
   if (title_bar_) {
-    in.itemMargin = title_bar_->ItemMargin();
+    in.item_margin = title_bar_->ItemMargin();
     for (const auto& item : title_bar_->items_) {
       skin::ItemInput it;
       it.right = item->GetAlign() == ItemAlign::kRight;
       it.button = item->Style() == ItemStyle::kButton;
-      it.textWidth = TextWidth(Font(item->FontName(), item->FontSize(), false, HasCjk(item->Caption())), item->Caption());
+      it.text_width = TextWidth(Font(item->FontName(), item->FontSize(), false, HasCjk(item->Caption())), item->Caption());
       in.items.push_back(it);
     }
   }
@@ -388,7 +369,7 @@ void SkinProvider::Repaint() {
 
 // ---- Painting -----------------------------------------------------------------------------
 
-void SkinProvider::Paint(HDC windowDc) {
+void SkinProvider::Paint(HDC window_dc) {
   const skin::SkinTheme& t = manager_->Theme();
   const skin::FrameInput in = Input();
   const bool rtl = GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL;
@@ -398,24 +379,24 @@ void SkinProvider::Paint(HDC windowDc) {
   if (w <= 0 || h <= 0) return;
 
   // The layout is physical already; a mirrored window DC would flip it a second time.
-  const DWORD oldLayout = GetLayout(windowDc);
-  if (oldLayout & LAYOUT_RTL) SetLayout(windowDc, 0);
+  const DWORD old_layout = GetLayout(window_dc);
+  if (old_layout & LAYOUT_RTL) SetLayout(window_dc, 0);
 
-  HDC dc = CreateCompatibleDC(windowDc);
-  HBITMAP bmp = CreateCompatibleBitmap(windowDc, w, h);
-  HGDIOBJ oldBmp = SelectObject(dc, bmp);
+  HDC dc = CreateCompatibleDC(window_dc);
+  HBITMAP bmp = CreateCompatibleBitmap(window_dc, w, h);
+  HGDIOBJ old_bmp = SelectObject(dc, bmp);
 
   const bool active = nc_active_;
-  const int b = l.border, th = t.titleHeight;
-  GradientV(dc, {0, 0, w, th}, active ? t.titleTop : t.inactiveTop, active ? t.titleBottom : t.inactiveBottom);
+  const int b = l.border, th = t.title_height;
+  GradientV(dc, {0, 0, w, th}, active ? t.title_top : t.inactive_top, active ? t.title_bottom : t.inactive_bottom);
   Fill(dc, {0, th, b, h}, t.frame);
   Fill(dc, {w - b, th, w, h}, t.frame);
   Fill(dc, {0, h - b, w, h}, t.frame);
   // The gold line fades in and out at the ends.
-  if (t.accentHeight > 0) {
-    const skin::Color base = active ? t.titleBottom : t.inactiveBottom;
-    const skin::Color gold = active ? t.accent : t.inactiveText;
-    const int y0 = th - t.accentHeight, fade = w / 5;
+  if (t.accent_height > 0) {
+    const skin::Color base = active ? t.title_bottom : t.inactive_bottom;
+    const skin::Color gold = active ? t.accent : t.inactive_text;
+    const int y0 = th - t.accent_height, fade = w / 5;
     GradientH(dc, {0, y0, fade, th}, base, gold);
     Fill(dc, {fade, y0, w - fade, th}, gold);
     GradientH(dc, {w - fade, y0, w, th}, gold, base);
@@ -423,14 +404,14 @@ void SkinProvider::Paint(HDC windowDc) {
   if (b > 0) {
     // A bevel: light line under the top edge, dark outline, dark line around the client.
     Fill(dc, {1, 1, w - 1, 2}, t.highlight);
-    HBRUSH outer = CreateSolidBrush(Ref(t.borderOuter));
+    HBRUSH outer = CreateSolidBrush(Ref(t.border_outer));
     RECT all{0, 0, w, h};
     FrameRect(dc, &all, outer);
     DeleteObject(outer);
     if (b >= 2) {
-      Fill(dc, {l.client.left - 1, th, l.client.left, l.client.bottom + 1}, t.borderInner);
-      Fill(dc, {l.client.right, th, l.client.right + 1, l.client.bottom + 1}, t.borderInner);
-      Fill(dc, {l.client.left - 1, l.client.bottom, l.client.right + 1, l.client.bottom + 1}, t.borderInner);
+      Fill(dc, {l.client.left - 1, th, l.client.left, l.client.bottom + 1}, t.border_inner);
+      Fill(dc, {l.client.right, th, l.client.right + 1, l.client.bottom + 1}, t.border_inner);
+      Fill(dc, {l.client.left - 1, l.client.bottom, l.client.right + 1, l.client.bottom + 1}, t.border_inner);
     }
   }
 
@@ -439,26 +420,26 @@ void SkinProvider::Paint(HDC windowDc) {
   const auto button = [&](const Box& box, FramePart part) {
     if (box.Empty()) return;
     const bool down = pressed_ == part && pressed_over_;
-    const bool hot = hot_.part == part && (pressed_ == FramePart::Nowhere || down);
+    const bool hot = hot_.part == part && (pressed_ == FramePart::kNowhere || down);
     if (down || hot) {
-      const skin::Color fill = part == FramePart::Close ? (down ? t.closePressedFill : t.closeHoverFill)
-                                                        : (down ? t.pressedFill : t.hoverFill);
-      skin::FillRoundRect(canvas, box.left, box.top, box.right, box.bottom, t.buttonRadius, fill, fill, 235);
+      const skin::Color fill = part == FramePart::kClose ? (down ? t.close_pressed_fill : t.close_hover_fill)
+                                                        : (down ? t.pressed_fill : t.hover_fill);
+      skin::FillRoundRect(canvas, box.left, box.top, box.right, box.bottom, t.button_radius, fill, fill, 235);
     }
     const int opacity = active ? 255 : 150;
-    const skin::Color glyph = (part == FramePart::Close && (down || hot)) ? 0xFFFFFF : t.glyph;
+    const skin::Color glyph = (part == FramePart::kClose && (down || hot)) ? 0xFFFFFF : t.glyph;
     const float cx = (box.left + box.right) / 2.f, cy = (box.top + box.bottom) / 2.f;
     switch (part) {
-      case FramePart::Close:
+      case FramePart::kClose:
         skin::StrokeLine(canvas, cx - 4.5f, cy - 4.5f, cx + 4.5f, cy + 4.5f, 1.6f, glyph, opacity);
         skin::StrokeLine(canvas, cx - 4.5f, cy + 4.5f, cx + 4.5f, cy - 4.5f, 1.6f, glyph, opacity);
         break;
-      case FramePart::Max:
+      case FramePart::kMax:
         if (in.maximized) {  // restore: two overlapping windows
           skin::FillRoundRect(canvas, cx - 2, cy - 5, cx + 5, cy + 2, 1, glyph, glyph, opacity);
-          skin::FillRoundRect(canvas, cx - 1, cy - 3, cx + 4, cy + 1, 0, t.titleBottom, t.titleBottom, 255);
+          skin::FillRoundRect(canvas, cx - 1, cy - 3, cx + 4, cy + 1, 0, t.title_bottom, t.title_bottom, 255);
           skin::FillRoundRect(canvas, cx - 5, cy - 2, cx + 2, cy + 5, 1, glyph, glyph, opacity);
-          skin::FillRoundRect(canvas, cx - 4, cy, cx + 1, cy + 4, 0, t.titleBottom, t.titleBottom, 255);
+          skin::FillRoundRect(canvas, cx - 4, cy, cx + 1, cy + 4, 0, t.title_bottom, t.title_bottom, 255);
         } else {
           skin::StrokeLine(canvas, cx - 5, cy - 4, cx + 5, cy - 4, 2.f, glyph, opacity);
           skin::StrokeLine(canvas, cx - 5, cy - 4, cx - 5, cy + 5, 1.2f, glyph, opacity);
@@ -466,30 +447,30 @@ void SkinProvider::Paint(HDC windowDc) {
           skin::StrokeLine(canvas, cx - 5, cy + 5, cx + 5, cy + 5, 1.2f, glyph, opacity);
         }
         break;
-      case FramePart::Min:
+      case FramePart::kMin:
         skin::StrokeLine(canvas, cx - 5, cy + 4, cx + 5, cy + 4, 2.f, glyph, opacity);
         break;
       default:
         break;
     }
   };
-  button(l.close, FramePart::Close);
-  button(l.max, FramePart::Max);
-  button(l.min, FramePart::Min);
+  button(l.close, FramePart::kClose);
+  button(l.max, FramePart::kMax);
+  button(l.min, FramePart::kMin);
 
   // Button items: a gold rim around a gradient face.
-  const bool hasItems = title_bar_ && title_bar_->ItemCount() > 0;
-  if (hasItems) {
+  const bool has_items = title_bar_ && title_bar_->ItemCount() > 0;
+  if (has_items) {
     for (int i = 0; i < title_bar_->ItemCount() && i < static_cast<int>(l.items.size()); ++i) {
       const Box& box = l.items[i];
       if (box.Empty() || title_bar_->Items(i).Style() != ItemStyle::kButton) continue;
       const bool down = open_item_ == i;
-      const bool hot = hot_.part == FramePart::Item && hot_.item == i;
-      const skin::Color top = down ? t.itemPressedTop : hot ? t.itemHoverTop : t.itemTop;
-      const skin::Color bottom = down ? t.itemPressedBottom : hot ? t.itemHoverBottom : t.itemBottom;
-      skin::FillRoundRect(canvas, box.left, box.top, box.right, box.bottom, t.itemRadius, t.itemBorder, t.itemBorder,
+      const bool hot = hot_.part == FramePart::kItem && hot_.item == i;
+      const skin::Color top = down ? t.item_pressed_top : hot ? t.item_hover_top : t.item_top;
+      const skin::Color bottom = down ? t.item_pressed_bottom : hot ? t.item_hover_bottom : t.item_bottom;
+      skin::FillRoundRect(canvas, box.left, box.top, box.right, box.bottom, t.item_radius, t.item_border, t.item_border,
                           active ? 255 : 170);
-      skin::FillRoundRect(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, t.itemRadius - 1, top,
+      skin::FillRoundRect(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, t.item_radius - 1, top,
                           bottom, 255);
     }
   }
@@ -498,26 +479,26 @@ void SkinProvider::Paint(HDC windowDc) {
   if (HICON icon = l.icon.Empty() ? nullptr : SmallIcon())
     DrawIconEx(dc, l.icon.left, l.icon.top, icon, l.icon.Width(), l.icon.Height(), 0, nullptr, DI_NORMAL);
 
-  if (hasItems) {
+  if (has_items) {
     PaintItems(dc, l);
   } else if (!l.caption.Empty()) {
     // No items: the window's own text, as a standard caption would show it.
     const int len = GetWindowTextLengthW(hwnd_);
     std::wstring text(static_cast<size_t>(len) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(hwnd_, text.data(), len + 1)));
-    HGDIOBJ oldFont = SelectObject(dc, Font(Wide(t.captionFont), t.captionFontSize, true, HasCjk(text)));
-    Text(dc, text, R(l.caption), rtl ? DT_RIGHT : DT_LEFT, active ? t.text : t.inactiveText, t.textShadow, active);
-    SelectObject(dc, oldFont);
+    HGDIOBJ old_font = SelectObject(dc, Font(Wide(t.caption_font), t.caption_font_size, true, HasCjk(text)));
+    Text(dc, text, R(l.caption), rtl ? DT_RIGHT : DT_LEFT, active ? t.text : t.inactive_text, t.text_shadow, active);
+    SelectObject(dc, old_font);
   }
 
   // Copy the frame only; the client area belongs to the window.
-  const int saved = SaveDC(windowDc);
-  ExcludeClipRect(windowDc, l.client.left, l.client.top, l.client.right, l.client.bottom);
-  BitBlt(windowDc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  RestoreDC(windowDc, saved);
-  if (oldLayout & LAYOUT_RTL) SetLayout(windowDc, oldLayout);
+  const int saved = SaveDC(window_dc);
+  ExcludeClipRect(window_dc, l.client.left, l.client.top, l.client.right, l.client.bottom);
+  BitBlt(window_dc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  RestoreDC(window_dc, saved);
+  if (old_layout & LAYOUT_RTL) SetLayout(window_dc, old_layout);
 
-  SelectObject(dc, oldBmp);
+  SelectObject(dc, old_bmp);
   DeleteObject(bmp);
   DeleteDC(dc);
 }
@@ -529,15 +510,15 @@ void SkinProvider::PaintItems(HDC dc, const FrameLayout& l) {
     const Box& box = l.items[i];
     if (box.Empty()) continue;
     const TitleBarItem& item = title_bar_->Items(i);
-    HGDIOBJ oldFont = SelectObject(dc, Font(item.FontName(), item.FontSize(), false, HasCjk(item.Caption())));
+    HGDIOBJ old_font = SelectObject(dc, Font(item.FontName(), item.FontSize(), false, HasCjk(item.Caption())));
     if (item.Style() == ItemStyle::kButton) {
       RECT r = R(box);
       OffsetRect(&r, 0, open_item_ == i ? 1 : 0);
-      Text(dc, item.Caption(), r, DT_CENTER, t.itemText, t.textShadow, true);
+      Text(dc, item.Caption(), r, DT_CENTER, t.item_text, t.text_shadow, true);
     } else {
-      Text(dc, item.Caption(), R(box), DT_LEFT, active ? t.text : t.inactiveText, t.textShadow, active);
+      Text(dc, item.Caption(), R(box), DT_LEFT, active ? t.text : t.inactive_text, t.text_shadow, active);
     }
-    SelectObject(dc, oldFont);
+    SelectObject(dc, old_font);
   }
 }
 
@@ -574,58 +555,41 @@ void SkinProvider::OpenItem(int index) {
 
 void SkinProvider::Click(FramePart part) {
   WPARAM command = 0;
-  if (part == FramePart::Close)
+  if (part == FramePart::kClose)
     command = SC_CLOSE;
-  else if (part == FramePart::Max)
+  else if (part == FramePart::kMax)
     command = IsZoomed(hwnd_) ? SC_RESTORE : SC_MAXIMIZE;
-  else if (part == FramePart::Min)
+  else if (part == FramePart::kMin)
     command = SC_MINIMIZE;
   // Posted, like the system menu's commands, so every way of closing takes the same path.
   if (command) PostMessageW(hwnd_, WM_SYSCOMMAND, command, 0);
 }
 
-// Our procedure leaves the chain when it is the window's current one; under a later subclass it stays,
-// passing everything on, and goes with the window.
-void SkinProvider::Unsubclass(HWND hwnd) {
-  RemovePropW(hwnd, kProviderProp);
-  if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&SubclassProc)) return;
-  if (HANDLE next = RemovePropW(hwnd, kNextProcProp))
-    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next));
-}
-
-LRESULT CALLBACK SkinProvider::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = static_cast<SkinProvider*>(GetPropW(hwnd, kProviderProp));
-  if (self && self->hwnd_ == hwnd) return self->OnMessage(msg, wp, lp);
-  if (msg == WM_NCDESTROY) {
-    const LRESULT r = CallNext(hwnd, msg, wp, lp);
-    RemovePropW(hwnd, kNextProcProp);
-    return r;
-  }
-  return CallNext(hwnd, msg, wp, lp);
-}
-
 // Every non-client message of a skinned window is handled here and nowhere else.
-LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  HWND hwnd = hwnd_;
+bool SkinProvider::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (hwnd != hwnd_ || !hwnd) return false;
   if (msg == WM_NCDESTROY) {
-    const LRESULT r = CallNext(hwnd, msg, wp, lp);
-    Unsubclass(hwnd);
-    RemovePropW(hwnd, kNextProcProp);
     hwnd_ = nullptr;
-    return r;
+    caption_stripped_ = false;
+    return false;
   }
-  if (!Skinned()) return CallNext(hwnd, msg, wp, lp);
+  if (!Skinned()) return false;
   const skin::SkinTheme& t = manager_->Theme();
+  // The answer, and true: the message is the skin's.
+  const auto answer = [result](LRESULT r) {
+    *result = r;
+    return true;
+  };
 
   switch (msg) {
     case WM_NCCALCSIZE: {
       RECT& r = wp ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : *reinterpret_cast<RECT*>(lp);
-      const int b = IsZoomed(hwnd) ? 0 : t.borderWidth;
+      const int b = IsZoomed(hwnd) ? 0 : t.border_width;
       r.left += b;
       r.right = std::max(r.left, r.right - b);
-      r.top += t.titleHeight;
+      r.top += t.title_height;
       r.bottom = std::max(r.top, r.bottom - b);
-      return 0;
+      return answer(0);
     }
     case WM_NCPAINT: {
       HDC dc = GetWindowDC(hwnd);
@@ -633,17 +597,17 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         Paint(dc);
         ReleaseDC(hwnd, dc);
       }
-      return 0;
+      return answer(0);
     }
     case WM_NCACTIVATE:
       nc_active_ = wp != 0;
       Repaint();
-      return TRUE;
+      return answer(TRUE);
     case WM_SETTEXT:
     case WM_SETICON: {
-      const LRESULT r = CallNext(hwnd, msg, wp, lp);
+      const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
       Repaint();
-      return r;
+      return answer(r);
     }
     case WM_STYLECHANGING:
       // Someone else setting the style: keep their caption bits for later, not on the window.
@@ -656,45 +620,45 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCHITTEST: {
       const FrameHit hit = HitAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
       switch (hit.part) {
-        case FramePart::Client: return HTCLIENT;
-        case FramePart::Caption: return HTCAPTION;
-        case FramePart::Border: return HTBORDER;
-        case FramePart::Left: return HTLEFT;
-        case FramePart::Right: return HTRIGHT;
-        case FramePart::Top: return HTTOP;
-        case FramePart::Bottom: return HTBOTTOM;
-        case FramePart::TopLeft: return HTTOPLEFT;
-        case FramePart::TopRight: return HTTOPRIGHT;
-        case FramePart::BottomLeft: return HTBOTTOMLEFT;
-        case FramePart::BottomRight: return HTBOTTOMRIGHT;
-        case FramePart::Close: return HTCLOSE;
-        case FramePart::Max: return HTMAXBUTTON;
-        case FramePart::Min: return HTMINBUTTON;
-        case FramePart::Item: return HTOBJECT;
-        case FramePart::Nowhere: return HTNOWHERE;
+        case FramePart::kClient: return answer(HTCLIENT);
+        case FramePart::kCaption: return answer(HTCAPTION);
+        case FramePart::kBorder: return answer(HTBORDER);
+        case FramePart::kLeft: return answer(HTLEFT);
+        case FramePart::kRight: return answer(HTRIGHT);
+        case FramePart::kTop: return answer(HTTOP);
+        case FramePart::kBottom: return answer(HTBOTTOM);
+        case FramePart::kTopLeft: return answer(HTTOPLEFT);
+        case FramePart::kTopRight: return answer(HTTOPRIGHT);
+        case FramePart::kBottomLeft: return answer(HTBOTTOMLEFT);
+        case FramePart::kBottomRight: return answer(HTBOTTOMRIGHT);
+        case FramePart::kClose: return answer(HTCLOSE);
+        case FramePart::kMax: return answer(HTMAXBUTTON);
+        case FramePart::kMin: return answer(HTMINBUTTON);
+        case FramePart::kItem: return answer(HTOBJECT);
+        case FramePart::kNowhere: return answer(HTNOWHERE);
       }
-      return HTNOWHERE;
+      return answer(HTNOWHERE);
     }
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK: {
       const FrameHit hit = HitAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      if (hit.part == FramePart::Close || hit.part == FramePart::Max || hit.part == FramePart::Min) {
+      if (hit.part == FramePart::kClose || hit.part == FramePart::kMax || hit.part == FramePart::kMin) {
         // Our own tracking: the default one would draw the standard buttons over ours.
         pressed_ = hit.part;
         pressed_over_ = true;
         SetCapture(hwnd);
         Repaint();
-        return 0;
+        return answer(0);
       }
-      if (hit.part == FramePart::Item) {
+      if (hit.part == FramePart::kItem) {
         OpenItem(hit.item);
-        return 0;
+        return answer(0);
       }
       break;
     }
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
-      if (pressed_ == FramePart::Nowhere) break;
+      if (pressed_ == FramePart::kNowhere) break;
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       ClientToScreen(hwnd, &pt);
       const bool over = HitAt(pt).part == pressed_;
@@ -703,25 +667,25 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
           pressed_over_ = over;
           Repaint();
         }
-        return 0;
+        return answer(0);
       }
       const FramePart part = pressed_;
-      pressed_ = FramePart::Nowhere;
+      pressed_ = FramePart::kNowhere;
       ReleaseCapture();
       Repaint();
       if (over) Click(part);
-      return 0;
+      return answer(0);
     }
     case WM_CAPTURECHANGED:
-      if (pressed_ != FramePart::Nowhere) {
-        pressed_ = FramePart::Nowhere;
+      if (pressed_ != FramePart::kNowhere) {
+        pressed_ = FramePart::kNowhere;
         Repaint();
       }
       break;
     case WM_NCMOUSEMOVE: {
       FrameHit hit = HitAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      if (hit.part != FramePart::Close && hit.part != FramePart::Max && hit.part != FramePart::Min &&
-          hit.part != FramePart::Item)
+      if (hit.part != FramePart::kClose && hit.part != FramePart::kMax && hit.part != FramePart::kMin &&
+          hit.part != FramePart::kItem)
         hit = {};
       if (hit.part != hot_.part || hit.item != hot_.item) {
         hot_ = hit;
@@ -732,21 +696,21 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     }
     case WM_NCMOUSELEAVE:
-      if (hot_.part != FramePart::Nowhere) {
+      if (hot_.part != FramePart::kNowhere) {
         hot_ = {};
         Repaint();
       }
       break;
     case WM_GETMINMAXINFO: {
       // Maximised, the skinned window fills the work area exactly, its frame in view.
-      CallNext(hwnd, msg, wp, lp);
+      DefWindowProcW(hwnd, msg, wp, lp);
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
       MONITORINFO mi{sizeof mi};
       if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) {
         mmi->ptMaxPosition = {mi.rcWork.left - mi.rcMonitor.left, mi.rcWork.top - mi.rcMonitor.top};
         mmi->ptMaxSize = {mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top};
       }
-      return 0;
+      return answer(0);
     }
     case WM_SIZE:
     case WM_STYLECHANGED:
@@ -760,15 +724,15 @@ LRESULT SkinProvider::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         const FrameLayout l = Layout();
         POINT old;
         OffsetViewportOrgEx(dc, l.client.left, l.client.top, &old);
-        const LRESULT r = CallNext(hwnd, msg, wp, lp & ~PRF_NONCLIENT);
+        const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp & ~PRF_NONCLIENT);
         SetViewportOrgEx(dc, old.x, old.y, nullptr);
-        return r;
+        return answer(r);
       }
       break;
     default:
       break;
   }
-  return CallNext(hwnd, msg, wp, lp);
+  return false;
 }
 
 }  // namespace lzg

@@ -1,8 +1,8 @@
 // The skin layer: a skin manager that finds and loads a skin, a provider that paints a
 // window's frame with it, and a title bar whose items replace the caption text.
 //
-// The provider attaches to a window purely through its HWND (a subclass of its window procedure), so any
-// window can use it. All of it is main-thread only. Without an active skin the provider
+// The provider paints the frame of the window it is attached to; the window's own message handler offers it every
+// message first (OnMessage), so any window of the client can use it. All of it is main-thread only. Without an active skin the provider
 // passes every message on: the window keeps its standard frame and its caption text, and
 // the title bar's items are neither shown nor clickable.
 #pragma once
@@ -111,6 +111,7 @@ class TitleBar {
   // Items keep their address for the title bar's life.
   TitleBarItem& Add();
   TitleBarItem& Items(int index) { return *items_.at(static_cast<size_t>(index)); }
+  const TitleBarItem& Items(int index) const { return *items_.at(static_cast<size_t>(index)); }
   int ItemCount() const { return static_cast<int>(items_.size()); }
 
   // Pixels between neighbouring items (and between the icon and the first item).
@@ -139,19 +140,23 @@ class SkinProvider {
   SkinProvider(const SkinProvider&) = delete;
   SkinProvider& operator=(const SkinProvider&) = delete;
 
-  // Takes over the frame of `form` (a top-level window with a caption). Once per window;
-  // the subclass goes away with the window or with Detach(). Set the skin up before the
-  // window is first shown: while skinned the window goes without its WS_CAPTION bits, and
-  // Wine hands a window first shown with them to the X window manager for good.
+  // Takes over the frame of `form` (a top-level window with a caption) whose handler offers its messages to
+  // OnMessage. Once per window; it ends with the window or with Detach(). Set the skin up before the window is
+  // first shown: while skinned the window goes without its WS_CAPTION bits, and Wine hands a window first shown
+  // with them to the X window manager for good.
   bool Attach(HWND form);
   void Detach();
   HWND Form() const { return hwnd_; }
+
+  // Called first by the attached window's message handler. True: the message was the skin's and `*result` is its
+  // answer (the skin runs the default procedure itself where it needs it); false: the window handles it as usual.
+  bool OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
 
   TitleBar* GetTitleBar() const { return title_bar_; }
   void SetTitleBar(TitleBar* bar);
 
   // Which part of the skin paints the frame; every skin has the one section "FORM".
-  std::wstring SkinSection = L"FORM";
+  std::wstring skin_section = L"FORM";
 
   // Attached, and the manager has an active skin.
   bool Skinned() const;
@@ -166,13 +171,10 @@ class SkinProvider {
  private:
   friend class SkinManager;
   friend class TitleBar;
-  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
-  static void Unsubclass(HWND hwnd);
-  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
   void SkinChanged();  // the manager turned on, off, or changed the skin
   skin::FrameInput Input() const;
   skin::FrameHit HitAt(POINT screen) const;
-  void Paint(HDC windowDc);
+  void Paint(HDC window_dc);
   void PaintItems(HDC dc, const skin::FrameLayout& l);
   void OpenItem(int index);
   void Click(skin::FramePart part);
@@ -189,7 +191,7 @@ class SkinProvider {
   DWORD saved_caption_ = 0;        // ... and the bits to give back
   bool own_style_change_ = false;
   skin::FrameHit hot_;          // under the mouse
-  skin::FramePart pressed_ = skin::FramePart::Nowhere;  // caption button held down
+  skin::FramePart pressed_ = skin::FramePart::kNowhere;  // caption button held down
   bool pressed_over_ = false;    // ... and the mouse still over it
   int open_item_ = -1;           // item whose drop-down is open
   mutable std::map<std::pair<std::wstring, int>, HFONT> fonts_;

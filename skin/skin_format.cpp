@@ -93,38 +93,38 @@ bool ParseSkinIni(const std::string& text, SkinTheme& theme, std::string& error)
     int min, max;
   };
   const std::map<std::string, IntKey> ints = {
-      {"frame.borderwidth", {&t.borderWidth, 0, 32}},
-      {"frame.titleheight", {&t.titleHeight, 8, 128}},
-      {"frame.accentheight", {&t.accentHeight, 0, 8}},
-      {"title.fontsize", {&t.captionFontSize, 4, 48}},
-      {"captionbuttons.width", {&t.buttonWidth, 8, 96}},
-      {"captionbuttons.height", {&t.buttonHeight, 8, 96}},
-      {"captionbuttons.radius", {&t.buttonRadius, 0, 48}},
-      {"captionbuttons.spacing", {&t.buttonSpacing, 0, 32}},
-      {"items.height", {&t.itemHeight, 8, 96}},
-      {"items.padding", {&t.itemPadding, 0, 64}},
-      {"items.radius", {&t.itemRadius, 0, 48}},
+      {"frame.borderwidth", {&t.border_width, 0, 32}},
+      {"frame.titleheight", {&t.title_height, 8, 128}},
+      {"frame.accentheight", {&t.accent_height, 0, 8}},
+      {"title.fontsize", {&t.caption_font_size, 4, 48}},
+      {"captionbuttons.width", {&t.button_width, 8, 96}},
+      {"captionbuttons.height", {&t.button_height, 8, 96}},
+      {"captionbuttons.radius", {&t.button_radius, 0, 48}},
+      {"captionbuttons.spacing", {&t.button_spacing, 0, 32}},
+      {"items.height", {&t.item_height, 8, 96}},
+      {"items.padding", {&t.item_padding, 0, 64}},
+      {"items.radius", {&t.item_radius, 0, 48}},
   };
   const std::map<std::string, Color*> colors = {
-      {"frame.borderouter", &t.borderOuter},     {"frame.borderinner", &t.borderInner},
+      {"frame.borderouter", &t.border_outer},     {"frame.borderinner", &t.border_inner},
       {"frame.fill", &t.frame},                  {"frame.accent", &t.accent},
-      {"frame.highlight", &t.highlight},         {"title.gradienttop", &t.titleTop},
-      {"title.gradientbottom", &t.titleBottom},  {"title.inactivetop", &t.inactiveTop},
-      {"title.inactivebottom", &t.inactiveBottom}, {"title.text", &t.text},
-      {"title.inactivetext", &t.inactiveText},   {"title.textshadow", &t.textShadow},
-      {"captionbuttons.glyph", &t.glyph},        {"captionbuttons.hoverfill", &t.hoverFill},
-      {"captionbuttons.pressedfill", &t.pressedFill}, {"captionbuttons.closehoverfill", &t.closeHoverFill},
-      {"captionbuttons.closepressedfill", &t.closePressedFill}, {"items.top", &t.itemTop},
-      {"items.bottom", &t.itemBottom},           {"items.border", &t.itemBorder},
-      {"items.hovertop", &t.itemHoverTop},       {"items.hoverbottom", &t.itemHoverBottom},
-      {"items.pressedtop", &t.itemPressedTop},   {"items.pressedbottom", &t.itemPressedBottom},
-      {"items.text", &t.itemText},
+      {"frame.highlight", &t.highlight},         {"title.gradienttop", &t.title_top},
+      {"title.gradientbottom", &t.title_bottom},  {"title.inactivetop", &t.inactive_top},
+      {"title.inactivebottom", &t.inactive_bottom}, {"title.text", &t.text},
+      {"title.inactivetext", &t.inactive_text},   {"title.textshadow", &t.text_shadow},
+      {"captionbuttons.glyph", &t.glyph},        {"captionbuttons.hoverfill", &t.hover_fill},
+      {"captionbuttons.pressedfill", &t.pressed_fill}, {"captionbuttons.closehoverfill", &t.close_hover_fill},
+      {"captionbuttons.closepressedfill", &t.close_pressed_fill}, {"items.top", &t.item_top},
+      {"items.bottom", &t.item_bottom},           {"items.border", &t.item_border},
+      {"items.hovertop", &t.item_hover_top},       {"items.hoverbottom", &t.item_hover_bottom},
+      {"items.pressedtop", &t.item_pressed_top},   {"items.pressedbottom", &t.item_pressed_bottom},
+      {"items.text", &t.item_text},
   };
 
   std::string section;
-  bool sawSkin = false, sawVersion = false;
+  bool saw_skin = false, saw_version = false;
   size_t pos = 0;
-  int lineNo = 0;
+  int line_no = 0;
   // A UTF-8 byte order mark is common from Windows editors.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   while (pos <= text.size()) {
@@ -132,16 +132,16 @@ bool ParseSkinIni(const std::string& text, SkinTheme& theme, std::string& error)
     if (eol == std::string::npos) eol = text.size();
     const std::string line = Trim(text.substr(pos, eol - pos));
     pos = eol + 1;
-    ++lineNo;
+    ++line_no;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     auto fail = [&](const std::string& what) {
-      error = "skin.ini line " + std::to_string(lineNo) + ": " + what;
+      error = "skin.ini line " + std::to_string(line_no) + ": " + what;
       return false;
     };
     if (line[0] == '[') {
       if (line.back() != ']') return fail("unclosed section");
       section = Lower(Trim(line.substr(1, line.size() - 2)));
-      sawSkin = sawSkin || section == "skin";
+      saw_skin = saw_skin || section == "skin";
       continue;
     }
     const size_t eq = line.find('=');
@@ -152,10 +152,10 @@ bool ParseSkinIni(const std::string& text, SkinTheme& theme, std::string& error)
       t.name = value;
     } else if (key == "skin.version") {
       if (value != "1") return fail("unsupported version " + value);
-      sawVersion = true;
+      saw_version = true;
     } else if (key == "title.font") {
       if (value.empty() || value.size() > 31) return fail("bad font name");
-      t.captionFont = value;
+      t.caption_font = value;
     } else if (auto i = ints.find(key); i != ints.end()) {
       long long v;
       if (!ParseDecimal(value, i->second.max, v) || v < i->second.min) return fail("bad number for " + key);
@@ -164,11 +164,11 @@ bool ParseSkinIni(const std::string& text, SkinTheme& theme, std::string& error)
       if (!ParseColor(value, *c->second)) return fail("bad colour for " + key + " (want #RRGGBB)");
     }
   }
-  if (!sawSkin || !sawVersion) {
+  if (!saw_skin || !saw_version) {
     error = "skin.ini: missing [Skin] section with Version=1";
     return false;
   }
-  if (t.titleHeight < t.borderWidth + t.accentHeight + 8) {
+  if (t.title_height < t.border_width + t.accent_height + 8) {
     error = "skin.ini: title bar too low for its border and accent line";
     return false;
   }

@@ -31,49 +31,49 @@ struct SkinTheme {
 
   // [Frame]: side and bottom border, the title bar's height from the window's top edge
   // (it includes the top border), the gold line at the title bar's bottom.
-  int borderWidth = 4;
-  int titleHeight = 32;
-  int accentHeight = 2;
-  Color borderOuter = 0x1E1008;
-  Color borderInner = 0x5A3718;
+  int border_width = 4;
+  int title_height = 32;
+  int accent_height = 2;
+  Color border_outer = 0x1E1008;
+  Color border_inner = 0x5A3718;
   Color frame = 0x4B2C12;
   Color accent = 0xE2AA4C;
   Color highlight = 0xA57340;
 
   // [Title]
-  Color titleTop = 0x85541F;
-  Color titleBottom = 0x4B2C12;
-  Color inactiveTop = 0x76675A;
-  Color inactiveBottom = 0x54483E;
+  Color title_top = 0x85541F;
+  Color title_bottom = 0x4B2C12;
+  Color inactive_top = 0x76675A;
+  Color inactive_bottom = 0x54483E;
   Color text = 0xFCEBCB;
-  Color inactiveText = 0xD8CAB6;
-  Color textShadow = 0x2A1606;
-  std::string captionFont = "Tahoma";
-  int captionFontSize = 9;
+  Color inactive_text = 0xD8CAB6;
+  Color text_shadow = 0x2A1606;
+  std::string caption_font = "Tahoma";
+  int caption_font_size = 9;
 
   // [CaptionButtons]
-  int buttonWidth = 30;
-  int buttonHeight = 22;
-  int buttonRadius = 5;
-  int buttonSpacing = 2;
+  int button_width = 30;
+  int button_height = 22;
+  int button_radius = 5;
+  int button_spacing = 2;
   Color glyph = 0xF6DFB6;
-  Color hoverFill = 0xA5743E;
-  Color pressedFill = 0x3A220E;
-  Color closeHoverFill = 0xD2452C;
-  Color closePressedFill = 0x9E2E1B;
+  Color hover_fill = 0xA5743E;
+  Color pressed_fill = 0x3A220E;
+  Color close_hover_fill = 0xD2452C;
+  Color close_pressed_fill = 0x9E2E1B;
 
   // [Items]: button-style title bar items.
-  int itemHeight = 22;
-  int itemPadding = 12;
-  int itemRadius = 4;
-  Color itemTop = 0x9C6A34;
-  Color itemBottom = 0x6A4016;
-  Color itemBorder = 0xD8A44E;
-  Color itemHoverTop = 0xBC8446;
-  Color itemHoverBottom = 0x8A5626;
-  Color itemPressedTop = 0x553210;
-  Color itemPressedBottom = 0x74481F;
-  Color itemText = 0xFFF1D6;
+  int item_height = 22;
+  int item_padding = 12;
+  int item_radius = 4;
+  Color item_top = 0x9C6A34;
+  Color item_bottom = 0x6A4016;
+  Color item_border = 0xD8A44E;
+  Color item_hover_top = 0xBC8446;
+  Color item_hover_bottom = 0x8A5626;
+  Color item_pressed_top = 0x553210;
+  Color item_pressed_bottom = 0x74481F;
+  Color item_text = 0xFFF1D6;
 };
 
 // Reads skin.ini over the defaults. Unknown sections and keys are ignored (newer skins

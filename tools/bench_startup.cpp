@@ -306,7 +306,7 @@ Sample RunOnce(const fs::path& dir, const std::wstring& exe, const std::wstring&
         }
     }
     // The exit button (the host has none: its close), to the process's end.
-    HWND panel = dialog ? GetWindow(dialog, GW_CHILD) : nullptr;
+    HWND panel = dialog;  // the dialog takes its own mouse
     const double exit = sinceStart();
     if (client && panel) {
       const LPARAM at = MAKELPARAM(55 + 120, 216 + 50);

@@ -15,9 +15,9 @@ using testutil::ToUtf8;
 
 TEST(CommandLine, FirstArgumentAndRoleFromTheSameArguments) {
   for (const cmdcases::Case& c : cmdcases::kCases) {
-    SCOPED_TRACE(ToUtf8(c.commandLine));
-    const std::vector<std::wstring> args = lzg::CommandLineArguments(c.commandLine);
-    EXPECT_EQ(lzg::FirstArgument(c.commandLine), c.firstArgument);
+    SCOPED_TRACE(ToUtf8(c.command_line));
+    const std::vector<std::wstring> args = lzg::CommandLineArguments(c.command_line);
+    EXPECT_EQ(lzg::FirstArgument(c.command_line), c.firstArgument);
     EXPECT_EQ(args.empty() ? std::wstring() : args.front(), c.firstArgument);
     EXPECT_EQ(lzg::ParseProcessType(args), c.role);
     for (const std::wstring& a : args) EXPECT_FALSE(a.empty());
@@ -26,7 +26,7 @@ TEST(CommandLine, FirstArgumentAndRoleFromTheSameArguments) {
 
 TEST(CommandLine, EveryArgumentInOrder) {
   struct Case {
-    const wchar_t* commandLine;
+    const wchar_t* command_line;
     std::vector<std::wstring> args;
   } cases[] = {
       {L"", {}},
@@ -36,7 +36,7 @@ TEST(CommandLine, EveryArgumentInOrder) {
       {L"p \"C:\\x\\\" --type=renderer\"", {L"C:\\x\\", L"--type=renderer"}},
       {L"p a\x01\x1F\tb  \"", {L"a", L"b"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(lzg::CommandLineArguments(c.commandLine), c.args) << ToUtf8(c.commandLine);
+  for (const Case& c : cases) EXPECT_EQ(lzg::CommandLineArguments(c.command_line), c.args) << ToUtf8(c.command_line);
   // The text ends at a zero unit, as a command line does.
   EXPECT_EQ(lzg::CommandLineArguments(std::wstring_view(L"p a\0b", 5)), std::vector<std::wstring>{L"a"});
 }

@@ -67,7 +67,7 @@ HANDLE StartHammer(const std::wstring& tag, int count) {
 
 TEST(Log, ConcurrentWritersAcrossRotationKeepEveryLineWhole) {
   TempDir dir;
-  AppData appData(dir.Dir());
+  AppData app_data(dir.Dir());
   constexpr int kChildren = 6, kLines = 1800;  // about 1.5 MiB in all: the file rotates at least once
   std::vector<HANDLE> children;
   for (int c = 0; c < kChildren; ++c) {
@@ -112,7 +112,7 @@ TEST(Log, ConcurrentWritersAcrossRotationKeepEveryLineWhole) {
 
 TEST(Log, RotationKeepsTwoOlderFiles) {
   TempDir dir;
-  AppData appData(dir.Dir());
+  AppData app_data(dir.Dir());
   lzg::log::SetProcess(0, L"main");
   lzg::log::Write(L"first");
   const std::wstring logs = LogDir(dir);
@@ -130,7 +130,7 @@ TEST(Log, RotationKeepsTwoOlderFiles) {
 
 TEST(Log, SecretsQueriesAndCodesNeverReachTheFile) {
   TempDir dir;
-  AppData appData(dir.Dir());
+  AppData app_data(dir.Dir());
   lzg::log::SetProcess(0, L"main");
   lzg::log::AddSecret(L"player01");
   lzg::log::AddSecret(L"hunter22");
@@ -150,7 +150,7 @@ TEST(Log, SecretsQueriesAndCodesNeverReachTheFile) {
 
 TEST(Log, ThreadsAreNamed) {
   TempDir dir;
-  AppData appData(dir.Dir());
+  AppData app_data(dir.Dir());
   lzg::log::SetProcess(0, L"main");
   std::thread ui([] {
     lzg::threads::SetEngineUi(GetCurrentThreadId());
@@ -182,7 +182,7 @@ TEST(Log, UnwritableLogIsDroppedQuietly) {
   }
   {
     TempDir other;
-    AppData appData(other.Dir());
+    AppData app_data(other.Dir());
     lzg::log::Write(L"kept");
     const std::wstring path = LogDir(other) + L"lzgmin.log";
     // Another program holds the file without sharing it.

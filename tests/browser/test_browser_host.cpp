@@ -21,7 +21,7 @@
 #include "browser/browser_host.h"
 #include "browser/browser_parent.h"
 #include "browser/client.h"
-#include "browser/host_rules.h"
+#include "base/quoted_text.h"
 #include "engine/bridge.h"
 #include "engine/cef_library.h"
 #include "engine/cef_ref.h"
@@ -29,7 +29,7 @@
 #include "engine/engine_app.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/trace_reader.h"
-#include "ui/forms.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ size_t TraceSize() { return ReadTrace().size(); }
 
 // What is queued already is handled before the first look.
 bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) {
-  ui::Application::ProcessMessages();
-  return ui::Application::ProcessMessagesUntil(done, ms);
+  lzg::ui::PumpWaitingMessages();
+  return lzg::ui::PumpMessagesUntil(done, ms);
 }
 
 bool WaitForContext() { return PumpUntil([] { return Engine().GlobalContextInitialized(); }, 10000); }
@@ -205,26 +205,63 @@ class Owner final : public BrowserHost::Delegate, public BrowserHost::Policy {
   mutable std::vector<Note> notes_;
 };
 
+// A plain top-level window whose client area the browser's parent fills.
+class Frame : public lzg::ui::Window {
+ public:
+  Frame(int x, int y, int width, int height) {
+    lzg::ui::WindowParams params;
+    params.class_name = L"LzgTestFrame";
+    params.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    params.x = x;
+    params.y = y;
+    params.width = width;
+    params.height = height;
+    Create(params);
+  }
+  ~Frame() override { Destroy(); }
+
+  // The browser's parent, made once the frame exists.
+  template <class Parent = BrowserParent>
+  Parent* MakeParent() {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    auto made = std::make_unique<Parent>(hwnd(), client);
+    Parent* raw = made.get();
+    parent_ = std::move(made);
+    return raw;
+  }
+  void FreeParent() { parent_.reset(); }
+  void SetClientSize(int width, int height) { lzg::ui::SetClientSize(hwnd(), width, height); }
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == WM_SIZE && parent_ && parent_->hwnd())
+      SetWindowPos(parent_->hwnd(), nullptr, 0, 0, LOWORD(lparam), HIWORD(lparam), SWP_NOZORDER | SWP_NOACTIVATE);
+    return DefaultProc(message, wparam, lparam);
+  }
+
+ private:
+  std::unique_ptr<BrowserParent> parent_;
+};
+
 // A test window with a browser parent filling it, and a host whose owner destroys the parent when the page asks
 // to close (as the game window does).
 struct Rig {
   Owner owner;
-  ui::Form* form;
+  std::unique_ptr<Frame> form;
   BrowserParent* parent;
   std::unique_ptr<BrowserHost> host;
   bool free_parent_on_close_request = true;
 
   Rig() {
-    form = new ui::Form(nullptr);
-    form->SetBounds(50, 50, 500, 350);
-    parent = new BrowserParent(form, form);
-    parent->SetAlign(ui::Align::kClient);
+    form = std::make_unique<Frame>(50, 50, 500, 350);
+    parent = form->MakeParent();
     host = std::make_unique<BrowserHost>(Engine(), &owner, &owner);
     owner.set_host(host.get());
     owner.set_on_close_requested([this] {
       if (free_parent_on_close_request) FreeParent();
     });
-    form->Show();
+    ShowWindow(form->hwnd(), SW_SHOWNORMAL);
   }
   // Whatever the test did: every report came on the main thread and every question on the engine's UI thread.
   ~Rig() {
@@ -232,18 +269,18 @@ struct Rig {
     // The host first: a browser still open then ends with its parent, detached.
     host.reset();
     owner.set_host(nullptr);
-    if (form) form->Free();
+    form.reset();
   }
   void FreeParent() {
     if (!parent) return;
-    parent->Free();
+    form->FreeParent();
     parent = nullptr;
   }
   bool CreateAndWait() {
-    if (!host->CreateBrowser(parent)) return false;
+    if (!host->CreateBrowser(parent->hwnd())) return false;
     return PumpUntil([&] { return owner.Count("ready") > 0 && host->Initialized(); });
   }
-  HWND BrowserWindow() { return parent && parent->HandleAllocated() ? parent->GetChildWindowHandle() : nullptr; }
+  HWND BrowserWindow() { return parent && parent->hwnd() ? parent->GetChildWindowHandle() : nullptr; }
   // The page closes itself: the host waits, and the owner destroys the parent, which ends the browser.
   void CloseThroughPage() {
     const int closed = owner.Count("closed");
@@ -291,7 +328,7 @@ class Host : public HostTest {
 TEST_F(HostBeforeContext, CreatesOnlyFromEmptyAndOnlyOnceTheContextIsReady) {
   ASSERT_FALSE(Engine().GlobalContextInitialized()) << "the engine was started with a context delay";
   Rig rig;
-  EXPECT_FALSE(rig.host->CreateBrowser(rig.parent));
+  EXPECT_FALSE(rig.host->CreateBrowser(rig.parent->hwnd()));
   EXPECT_FALSE(rig.host->HasClient());  // nothing changed: a later call may succeed
   ASSERT_TRUE(WaitForContext());
   EXPECT_TRUE(Events(trace_from_, "create_browser").empty());
@@ -300,26 +337,26 @@ TEST_F(HostBeforeContext, CreatesOnlyFromEmptyAndOnlyOnceTheContextIsReady) {
   engine_base_ = StandinLive() + 1;
 
   rig.host->LoadUrl(L"https://early.example/");  // before the browser: not queued
-  ASSERT_TRUE(rig.host->CreateBrowser(rig.parent));
+  ASSERT_TRUE(rig.host->CreateBrowser(rig.parent->hwnd()));
   EXPECT_TRUE(rig.host->HasClient());  // requested
   EXPECT_FALSE(rig.host->Initialized());
-  EXPECT_FALSE(rig.host->CreateBrowser(rig.parent));  // a second request while the first is pending
+  EXPECT_FALSE(rig.host->CreateBrowser(rig.parent->hwnd()));  // a second request while the first is pending
   ASSERT_TRUE(PumpUntil([&] { return rig.owner.Count("ready") > 0 && rig.host->Initialized(); }));
   // Reported once, on the main thread (~Rig), with the main thread's browser reference already held.
   EXPECT_EQ(rig.owner.Seen("ready"), Texts{"ready held"});
   int id = rig.host->BrowserId();
   EXPECT_NE(id, 0);
   EXPECT_EQ(lzg::BrowserIdOf(rig.host->Browser()), id);
-  EXPECT_FALSE(rig.host->CreateBrowser(rig.parent));  // live
+  EXPECT_FALSE(rig.host->CreateBrowser(rig.parent->hwnd()));  // live
 
   auto creates = Events(trace_from_, "create_browser");
   ASSERT_EQ(creates.size(), 1u);
   const TraceLine& c = creates[0];
   RECT rc;
-  GetClientRect(rig.parent->Handle(), &rc);
+  GetClientRect(rig.parent->hwnd(), &rc);
   char parent_hex[32];
   snprintf(parent_hex, sizeof parent_hex, "%x",
-           static_cast<unsigned>(reinterpret_cast<uintptr_t>(rig.parent->Handle())));
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(rig.parent->hwnd())));
   EXPECT_EQ(c["style"], "56010000");
   EXPECT_EQ(c["x"], "0");
   EXPECT_EQ(c["y"], "0");
@@ -333,24 +370,23 @@ TEST_F(HostBeforeContext, CreatesOnlyFromEmptyAndOnlyOnceTheContextIsReady) {
   // The browser window: the parent's first child, at its client rectangle.
   HWND bw = rig.BrowserWindow();
   ASSERT_TRUE(bw);
-  EXPECT_EQ(GetWindow(rig.parent->Handle(), GW_CHILD), bw);
+  EXPECT_EQ(GetWindow(rig.parent->hwnd(), GW_CHILD), bw);
   RECT br;
   GetWindowRect(bw, &br);
-  MapWindowPoints(HWND_DESKTOP, rig.parent->Handle(), reinterpret_cast<POINT*>(&br), 2);
+  MapWindowPoints(HWND_DESKTOP, rig.parent->hwnd(), reinterpret_cast<POINT*>(&br), 2);
   EXPECT_EQ(br.left, 0);
   EXPECT_EQ(br.top, 0);
   EXPECT_EQ(br.right, rc.right);
   EXPECT_EQ(br.bottom, rc.bottom);
 
-  // A resize of the window follows through the fill alignment to the browser window.
+  // A resize of the window follows through the parent to the browser window.
   struct Size {
     int w, h;
   } sizes[] = {{640, 400}, {333, 222}};
   for (auto s : sizes) {
-    rig.form->SetClientWidth(s.w);
-    rig.form->SetClientHeight(s.h);
+    rig.form->SetClientSize(s.w, s.h);
     GetWindowRect(bw, &br);
-    MapWindowPoints(HWND_DESKTOP, rig.parent->Handle(), reinterpret_cast<POINT*>(&br), 2);
+    MapWindowPoints(HWND_DESKTOP, rig.parent->hwnd(), reinterpret_cast<POINT*>(&br), 2);
     EXPECT_EQ(br.left, 0);
     EXPECT_EQ(br.top, 0);
     EXPECT_EQ(br.right - br.left, s.w);
@@ -394,8 +430,7 @@ TEST_F(HostBeforeContext, CreatesOnlyFromEmptyAndOnlyOnceTheContextIsReady) {
   rig.CloseThroughPage();
   EXPECT_FALSE(rig.host->CreateBrowser(HWND(nullptr), RECT{}));  // closed: one browser per host
   rig.host.reset();
-  rig.form->Free();
-  rig.form = nullptr;
+  rig.form.reset();
   ExpectBalanced();
 }
 
@@ -403,10 +438,10 @@ TEST_F(Host, RefusedRequestLeavesTheHostRefusingForGood) {
   {
     Rig rig;
     SetEnvironmentVariableW(L"STANDIN_REFUSE_CREATE", L"1");
-    EXPECT_FALSE(rig.host->CreateBrowser(rig.parent));
+    EXPECT_FALSE(rig.host->CreateBrowser(rig.parent->hwnd()));
     SetEnvironmentVariableW(L"STANDIN_REFUSE_CREATE", nullptr);
     EXPECT_TRUE(rig.host->HasClient());
-    EXPECT_FALSE(rig.host->CreateBrowser(rig.parent));
+    EXPECT_FALSE(rig.host->CreateBrowser(rig.parent->hwnd()));
     auto creates = Events(trace_from_, "create_browser");
     ASSERT_EQ(creates.size(), 1u);
     EXPECT_EQ(creates[0]["result"], "0");
@@ -433,7 +468,7 @@ TEST_F(Host, FailingPreferenceIsLoggedAndTheNextOneStillWritten) {
     bool found = false;
     for (auto& l : logs)
       found = found || l["message"] ==
-                           "TChromium.UpdatePreference error : 'Preference ''enable_referrers'' is managed and cannot "
+                           "BrowserHost.UpdatePreference error : 'Preference ''enable_referrers'' is managed and cannot "
                            "be changed'";
     EXPECT_TRUE(found) << logs.size() << " log lines";
     rig.CloseThroughPage();
@@ -628,7 +663,7 @@ TEST_F(Host, KeysLoadEndsAndTheHostsOwnClose) {
     EXPECT_EQ(rh->on_before_browse(rh.get(), give(), nullptr, nullptr, 1, 0), 0);
     EXPECT_EQ(rh->can_get_cookies(rh.get(), give(), nullptr, nullptr), 1);
     rh->on_render_process_terminated(rh.get(), give(), TS_PROCESS_CRASHED);
-    ui::Application::ProcessMessages();
+    lzg::ui::PumpWaitingMessages();
     EXPECT_EQ(rig.owner.Seen().size(), before);
     lh.reset();
     ls.reset();
@@ -756,7 +791,7 @@ TEST_F(Host, DestroyingTheHostLeavesTheBrowserRunningDetached) {
     EXPECT_EQ(rig.owner.Seen().size(), seen);  // the load neither asked nor reported anything
     rig.FreeParent();
     ASSERT_TRUE(PumpUntil([&] { return !Events(mark, "on_before_close").empty(); }));
-    ui::Application::ProcessMessages();
+    lzg::ui::PumpWaitingMessages();
     EXPECT_EQ(rig.owner.Seen().size(), seen);
   }
   ExpectBalanced();
@@ -778,9 +813,9 @@ class CountingParent : public BrowserParent {
   int resizes() const { return resizes_; }
 
  protected:
-  void Resize() override {
-    ++resizes_;
-    BrowserParent::Resize();
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == WM_SIZE) ++resizes_;
+    return BrowserParent::OnMessage(message, wparam, lparam);
   }
 
  private:
@@ -788,32 +823,17 @@ class CountingParent : public BrowserParent {
 };
 }  // namespace
 
-TEST(ParentWindow, AnswersKeysDialogCodesAndHandsTheFocusOn) {
-  ui::Form form(nullptr);
-  form.SetBounds(0, 0, 300, 200);
-  auto* parent = new CountingParent(&form, &form);
-  parent->SetAlign(ui::Align::kClient);
+TEST(ParentWindow, FitsItsChildAndHandsTheFocusOn) {
+  Frame form(0, 0, 300, 200);
+  auto* parent = form.MakeParent<CountingParent>();
+  HWND h = parent->hwnd();
+  ASSERT_TRUE(h);
   EXPECT_EQ(parent->GetChildWindowHandle(), nullptr);
-  EXPECT_FALSE(parent->HandleAllocated());  // asking creates nothing
-  parent->UpdateSize();
-  EXPECT_FALSE(parent->HandleAllocated());
-
-  // Keys pressed in the control stay with it, except Enter, Escape and the arrows (dialog navigation).
-  struct Key {
-    WPARAM vk;
-    LRESULT wants;
-  } keys[] = {{VK_RETURN, 0}, {VK_ESCAPE, 0}, {VK_LEFT, 0}, {VK_UP, 0}, {VK_RIGHT, 0}, {VK_DOWN, 0},
-              {VK_TAB, 1},    {'A', 1},       {VK_F5, 1},   {VK_SPACE, 1}};
-  for (auto k : keys) EXPECT_EQ(parent->Perform(ui::kWantSpecialKeyMessage, k.vk), k.wants) << k.vk;
-  EXPECT_EQ(parent->Perform(WM_GETDLGCODE), DLGC_WANTARROWS | DLGC_WANTCHARS);
-
-  form.Show();
-  HWND h = parent->Handle();
+  ShowWindow(form.hwnd(), SW_SHOWNORMAL);
   parent->UpdateSize();  // no child yet: nothing happens
   EXPECT_EQ(GetWindow(h, GW_CHILD), nullptr);
 
-  // Without a child the background is erased in the control's colour; with one it is left alone.
-  parent->SetColor(RGB(10, 200, 30));
+  // Without a child the background is erased in the window's colour; with one it is left alone.
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
   HBITMAP bmp = CreateCompatibleBitmap(screen, 400, 300);
@@ -826,7 +846,7 @@ TEST(ParentWindow, AnswersKeysDialogCodesAndHandsTheFocusOn) {
   };
   fill();
   EXPECT_NE(SendMessageW(h, WM_ERASEBKGND, WPARAM(mem), 0), 0);
-  EXPECT_EQ(GetPixel(mem, 5, 5), RGB(10, 200, 30));
+  EXPECT_EQ(GetPixel(mem, 5, 5), GetSysColor(COLOR_BTNFACE));
 
   WNDCLASSW wc{};
   wc.lpfnWndProc = &RecordingProc;
@@ -850,18 +870,20 @@ TEST(ParentWindow, AnswersKeysDialogCodesAndHandsTheFocusOn) {
   EXPECT_EQ(cr.right, pr.right);
   EXPECT_EQ(cr.bottom, pr.bottom);
 
-  // The focus is posted on, with the window that lost it, after the control's own handling.
+  // The focus is posted on, with the window that lost it, after the parent's own handling.
   child_messages.clear();
-  SendMessageW(h, WM_SETFOCUS, WPARAM(form.Handle()), 0);
+  SendMessageW(h, WM_SETFOCUS, WPARAM(form.hwnd()), 0);
   EXPECT_TRUE(child_messages.empty());
-  ui::Application::ProcessMessages();
+  lzg::ui::PumpWaitingMessages();
   ASSERT_EQ(child_messages.size(), 1u);
-  EXPECT_EQ(child_messages[0].wParam, WPARAM(form.Handle()));
+  EXPECT_EQ(child_messages[0].wParam, WPARAM(form.hwnd()));
   EXPECT_EQ(child_messages[0].lParam, 0);
 
-  // A size change of the form reaches the control's Resize step, and the child follows.
+  // A size change of the frame reaches the parent, and the child follows.
   const int resizes = parent->resizes();
-  form.SetClientWidth(250);
+  RECT fc{};
+  GetClientRect(form.hwnd(), &fc);
+  form.SetClientSize(250, fc.bottom);
   EXPECT_GT(parent->resizes(), resizes);
   GetWindowRect(child, &cr);
   EXPECT_EQ(cr.right - cr.left, 250);
@@ -870,7 +892,7 @@ TEST(ParentWindow, AnswersKeysDialogCodesAndHandsTheFocusOn) {
   DeleteObject(bmp);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
-  parent->Free();
+  form.FreeParent();
   EXPECT_FALSE(IsWindow(child));
 }
 
@@ -1200,7 +1222,7 @@ TEST_F(Dispatch, PolicyAnswersSlotLeftAsProposedBookkeepingAndDetachedDefaults) 
     }));
     EXPECT_EQ(host.BrowserId(), 0);
     EXPECT_TRUE(proposed->HasOneRef());
-    ui::Application::ProcessMessages();
+    lzg::ui::PumpWaitingMessages();
     EXPECT_EQ(owner.Seen().size(), seen);
     EXPECT_EQ(owner.Misplaced(), Texts{});
     // Every browser reference handed in came back.
@@ -1375,7 +1397,7 @@ TEST_F(Dispatch, CertificateErrorsAreCancelledAndReportedWithTheirCode) {
     host.reset();
     owner.set_host(nullptr);
     ask(*own.get(), ERR_CERT_COMMON_NAME_INVALID);
-    ui::Application::ProcessMessages();
+    lzg::ui::PumpWaitingMessages();
     EXPECT_EQ(owner.Count("load_failed"), 2);
     EXPECT_EQ(owner.Misplaced(), Texts{});
   }
@@ -1400,7 +1422,6 @@ int main(int argc, char** argv) {
   engine_app = app.get();
   testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
-  ui::Application::DestroyForms();
   using LiveFn = int (*)();
   auto engine_live = reinterpret_cast<LiveFn>(GetProcAddress(app->LibHandle(), "standin_live_objects"));
   engine_app = nullptr;

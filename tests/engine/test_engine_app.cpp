@@ -101,7 +101,7 @@ void PointAt(EngineApp& app, const std::wstring& root) {
   app.SetFrameworkDirPath(root + L"\\cef");
   app.SetResourcesDirPath(root + L"\\cef");
   app.SetLocalesDirPath(root + L"\\cef\\locales");
-  app.set_locales_required(L"zh-CN");
+  app.SetLocalesRequired(L"zh-CN");
 }
 
 // --- Fake engine objects, built on the same bridge as the runtime's own -------------
@@ -309,10 +309,10 @@ TEST(Creation, RoleFromTheGivenCommandLine) {
 TEST(Creation, RoleAndProfileFromOneReadingOfTheCommandLine) {
   testutil::TempDir dir;
   for (const cmdcases::Case& c : cmdcases::kCases) {
-    const std::string shown = testutil::ToUtf8(c.commandLine);
-    EXPECT_EQ(EngineApp::ProcessTypeOf(c.commandLine), c.role) << shown;
-    EXPECT_EQ(RecordingApp(c.commandLine).GetProcessType(), c.role) << shown;
-    const lzg::LaunchPlan plan = lzg::PrepareLaunch(c.commandLine, dir.Dir());
+    const std::string shown = testutil::ToUtf8(c.command_line);
+    EXPECT_EQ(EngineApp::ProcessTypeOf(c.command_line), c.role) << shown;
+    EXPECT_EQ(RecordingApp(c.command_line).GetProcessType(), c.role) << shown;
+    const lzg::LaunchPlan plan = lzg::PrepareLaunch(c.command_line, dir.Dir());
     EXPECT_EQ(plan.first_argument, c.firstArgument) << shown;
     EXPECT_EQ(plan.profile, *c.firstArgument ? 1 : 0) << shown;
     if (*c.firstArgument) {
@@ -430,7 +430,7 @@ TEST(LaunchSteps, ProfileDirectoriesAndFixedProperties) {
     // What the checks look for, as the packaging tool reads it too: every library and resource file of the
     // engine, the extensions' and the developer tools' resources among them, and the one required locale.
     EXPECT_EQ(app.FrameworkFiles(), lzg::FrameworkFileNames());
-    EXPECT_EQ(app.ResourceFiles(), lzg::ResourceFileNames(/*disableExtensions=*/false, /*checkDevToolsResources=*/true));
+    EXPECT_EQ(app.ResourceFiles(), lzg::ResourceFileNames(/*disable_extensions=*/false, /*check_dev_tools_resources=*/true));
     EXPECT_EQ(app.LocaleFiles(), std::vector<std::wstring>{L"zh-CN.pak"});
     // The one required locale: the only file a locale check asks for.
     TempDir locales;
@@ -491,8 +491,8 @@ TEST(SettingsRecord, EveryFieldFixedOrAViewOfTheObjectsOwnText) {
   app.SetCache(L"C:/t/lzgmin/cache2406");
   app.SetUserDataPath(L"C:/a/lzgmin/UserData");
   app.SetCookies(L"C:/a/lzgmin/cookies");
-  app.set_locale(L"zh-CN");
-  app.set_accept_language_list(L"en-US");
+  app.SetLocale(L"zh-CN");
+  app.SetAcceptLanguageList(L"en-US");
   app.InitializeSettings();
   const cef_settings_t& s = app.SettingsRecord();
 
@@ -564,7 +564,7 @@ TEST(SettingsRecord, EveryFieldFixedOrAViewOfTheObjectsOwnText) {
   for (const Empty& e : empties) expect_view(e.field, e.value, nullptr, 0);
 
   // What the launch changes reaches the record on the next fill.
-  app.set_locale(L"en-GB");
+  app.SetLocale(L"en-GB");
   app.SetCache(L"C:/t/lzgmin/cache2407");
   app.SetUserDataPath(L"");
   app.InitializeSettings();
@@ -608,8 +608,8 @@ TEST(StartUp, EachRoleHandsTheEngineItsAppHandler) {
     {
       PreloadedApp app(c.cmd);
       PointAt(app, tmp.Path());
-      app.set_enable_gpu(true);
-      app.set_flash_enabled(false);
+      app.SetEnableGpu(true);
+      app.SetFlashEnabled(false);
       app.SetCache(L"C:/cache");
       EXPECT_EQ(app.StartMainProcess(), c.started);
       EXPECT_TRUE(app.messages.empty());
@@ -692,8 +692,8 @@ TEST_F(Switches, OnlyTheBrowserProcessWithAnEmptyType) {
   };
   for (const Case& c : cases) {
     PreloadedApp app(c.cmd);
-    app.set_enable_gpu(true);
-    app.set_flash_enabled(false);
+    app.SetEnableGpu(true);
+    app.SetFlashEnabled(false);
     app.SetCache(L"C:/cache");
     cef_app_t* a = Start(app);
     ASSERT_NE(a, nullptr) << testutil::ToUtf8(c.cmd);
@@ -889,7 +889,7 @@ TEST(CookieInitializerWithoutEngine, ReportsAndEnds) {
   DebugOutputCapture capture;
   EXPECT_TRUE(CookieStoreInitializer::Start(L"C:/cookies", false));
   ASSERT_TRUE(testutil::WaitUntil([] { return CookieStoreInitializer::Running() == 0; }, 3000));
-  EXPECT_NE(capture.text().find(L"TCEFCookieInitializerThread.Execute error : "), std::wstring::npos);
+  EXPECT_NE(capture.text().find(L"CookieStoreInitializer.Execute error : "), std::wstring::npos);
 }
 
 // --- File checks and their messages ----------------------------------------------------------
@@ -954,7 +954,7 @@ TEST(FileChecks, FolderRemovedAfterSettingCountsEveryName) {
   RecordingApp app;
   PointAt(app, tmp.Path());
   std::filesystem::remove_all(tmp / L"cef\\locales");
-  app.set_locales_required(L"zh-CN,en-US");
+  app.SetLocalesRequired(L"zh-CN,en-US");
   EXPECT_FALSE(app.CheckLocales());
   EXPECT_EQ(app.MissingLibFiles(), L"\r\n" + (tmp / L"cef\\locales\\zh-CN.pak") + L"\r\n" +
                                        (tmp / L"cef\\locales\\en-US.pak") + L"\r\n");
@@ -1175,10 +1175,10 @@ TEST(Diagnostics, BeforeBindingOnlyTheDebuggerOutputAndTheLog) {
 // Failures are written, never raised again: a callback's failure stays on our side of the engine.
 TEST(Diagnostics, FailuresAreWrittenAndNeverRaisedAgain) {
   DebugOutputCapture capture;
-  lzg::ReportFailure(L"TChromium.CreateBrowser", L"no parent");
-  EXPECT_NE(capture.text().find(L"TChromium.CreateBrowser error : no parent\n"), std::wstring::npos)
+  lzg::ReportFailure(L"BrowserHost.CreateBrowser", L"no parent");
+  EXPECT_NE(capture.text().find(L"BrowserHost.CreateBrowser error : no parent\n"), std::wstring::npos)
       << testutil::ToUtf8(capture.text());
-  EXPECT_NE(ClientLog().find("TChromium.CreateBrowser error : no parent"), std::string::npos);
+  EXPECT_NE(ClientLog().find("BrowserHost.CreateBrowser error : no parent"), std::string::npos);
 
   bool ran = true;
   EXPECT_NO_THROW(ran = lzg::RunGuarded("Client.OnBeforePopup", [] { throw std::runtime_error("弹窗 failed"); }));

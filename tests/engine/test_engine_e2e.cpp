@@ -29,7 +29,7 @@
 #include "launch/engine_setup.h"
 #include "launch/launch_plan.h"
 #include "launch/profile_folders.h"
-#include "ui/forms.h"
+#include "ui/window.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/support/trace_faults.h"
 #include "tests/support/trace_reader.h"
@@ -117,12 +117,15 @@ int RunClientProcess() {
   // The GUI layer's hidden window, which a sub-process must not keep; a window made by other code on the
   // thread beside it goes with it. The "bare" cases make none.
   const bool bare = case_name.find(L"bare") != std::wstring::npos;
-  ui::Form* hidden_form = nullptr;
+  // A hidden top-level window of the GUI layer's window base.
+  struct HiddenWindow : lzg::ui::Window {
+    HiddenWindow() { Create(lzg::ui::WindowParams{}); }
+  };
+  std::unique_ptr<HiddenWindow> hidden_form;
   HWND hidden = nullptr, other = nullptr;
   if (!bare) {
-    hidden_form = new ui::Form(nullptr);
-    hidden_form->AfterConstruction();
-    hidden = hidden_form->Handle();
+    hidden_form = std::make_unique<HiddenWindow>();
+    hidden = hidden_form->hwnd();
     other = CreateWindowExW(0, L"STATIC", L"other window", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   }
 
@@ -165,7 +168,7 @@ int RunClientProcess() {
     Report("windows", TopLevelWindowsOfThisProcess());
   }
   if (other && IsWindow(other)) DestroyWindow(other);
-  delete hidden_form;
+  hidden_form.reset();
   // The engine goes down with the object; the library stays loaded to the process's end.
   const HMODULE library = app->LibHandle();
   if (case_name == L"log during teardown" && lzg::g_cef.cef_shutdown) {

@@ -18,7 +18,7 @@
 #include "tests/support/engine_process.h"
 #include "tests/support/exit_dialog.h"
 #include "tests/support/trace_faults.h"
-#include "ui/forms.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ int Count(const char* event, const char* key = nullptr, const std::string& value
 
 // Handles the window's messages until `pred` holds.
 bool PumpUntil(const std::function<bool()>& pred, DWORD ms = 10000) {
-  return ui::Application::ProcessMessagesUntil(pred, ms);
+  return lzg::ui::PumpMessagesUntil(pred, ms);
 }
 
 // The game window with a look below its own message handling: every system command that reaches the default
-// handling (and so DefWindowProc) is recorded, and every menu loop that begins.
+// procedure (DefWindowProc) is recorded, and every menu loop that begins.
 class ObservedGameWindow : public GameWindow {
  public:
   using GameWindow::GameWindow;
@@ -47,53 +47,72 @@ class ObservedGameWindow : public GameWindow {
   int menu_loops = 0;
 
  protected:
-  void WndProc(ui::Message& m) override {
-    if (m.msg == WM_ENTERMENULOOP) ++menu_loops;
-    GameWindow::WndProc(m);
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == WM_ENTERMENULOOP) ++menu_loops;
+    return GameWindow::OnMessage(message, wparam, lparam);
   }
-  void DefaultHandler(ui::Message& m) override {
-    if (m.msg == WM_SYSCOMMAND) default_sys_commands.emplace_back(m.wparam, m.lparam);
-    GameWindow::DefaultHandler(m);
+  LRESULT DefaultProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == WM_SYSCOMMAND) default_sys_commands.emplace_back(wparam, lparam);
+    return GameWindow::DefaultProc(message, wparam, lparam);
   }
 };
 
 // The exit dialog, counting its showings.
 class CountedExitDialog : public lzg::ExitDialog {
  public:
-  using ExitDialog::ExitDialog;
   int shows = 0;
 
  protected:
-  void OnShow() override {
-    ++shows;
-    ExitDialog::OnShow();
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == WM_SHOWWINDOW && wparam) ++shows;
+    return ExitDialog::OnMessage(message, wparam, lparam);
   }
 };
 
 std::unique_ptr<lzg::EngineApp> g_engine;
-ObservedGameWindow* g_window = nullptr;
-CountedExitDialog* g_dialog = nullptr;
+std::unique_ptr<CountedExitDialog> g_dialog;
+std::unique_ptr<ObservedGameWindow> g_window;
 std::wstring g_title_at_creation;  // the title item right after the window's creation
 
 std::wstring Title() { return g_window->Title(); }
 
+// The player's choice of a preset in the resolution menu, as the menu reports it.
+void ChoosePreset(GameWindow& window, int preset) {
+  SendMessageW(window.hwnd(), WM_COMMAND, lzg::PresetMenu::CommandOf(preset), 0);
+}
+
 // The player's own reload: the checked preset chosen again (profile 0 reloads after a size change).
-void ChooseCheckedPresetAgain() { g_window->preset_menu().Item(g_window->settings().preset)->Click(); }
+void ChooseCheckedPresetAgain(GameWindow& window) { ChoosePreset(window, window.settings().preset); }
+void ChooseCheckedPresetAgain() { ChooseCheckedPresetAgain(*g_window); }
+
+lzg::Settings TestSettings() {
+  lzg::Settings settings;
+  settings.title = L"测试标题";
+  settings.skin_name.clear();  // the frame is not under test here
+  settings.preset = 3;
+  settings.profiles[0].size = {900, 600};
+  settings.exe_dir = testutil::SelfDir() + L"game_window_";  // size entries land in a file of this test's own
+  return settings;
+}
+
+// The way out of a window: exit chosen (the click waits in the queue for the dialog's modal loop), the browser
+// closed before the engine goes. True when the window closed that way.
+bool ExitThrough(GameWindow& window, lzg::ExitDialog& dialog) {
+  testutil::ClickOnPanel(testutil::PanelOf(dialog.hwnd()), testutil::kExitButton);
+  SendMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+  return window.exiting() && window.Closed();
+}
 
 class GameWindowTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    lzg::Settings settings;
-    settings.title = L"测试标题";
-    settings.skin_name.clear();  // the frame is not under test here
-    settings.preset = 3;
-    settings.profiles[0].size = {900, 600};
-    settings.exe_dir = testutil::SelfDir() + L"game_window_";  // size entries land in a file of this test's own
-    g_window = ui::Application::CreateForm<ObservedGameWindow>(*g_engine, settings);
+    g_dialog = std::make_unique<CountedExitDialog>();
+    GameWindow::Params params;
+    params.settings = TestSettings();
+    params.homepage = L"http://t.example/?standin-frames=2";
+    params.exit_dialog = g_dialog.get();
+    g_window = std::make_unique<ObservedGameWindow>(*g_engine, std::move(params));
     g_title_at_creation = Title();
-    g_dialog = ui::Application::CreateForm<CountedExitDialog>();
-    g_window->SetExitDialog(g_dialog);
-    g_window->SetHomepage(L"http://t.example/?standin-frames=2");
     g_window->Show();
   }
 };
@@ -103,15 +122,16 @@ TEST_F(GameWindowTest, MenuIsBuiltFromTheSettings) {
                                L"古典(800×600)",  L"超清(2208×1242)", L"全屏(1334×750)"};
   const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
   for (int i = 0; i < 7; ++i) {
-    ui::MenuItem* item = g_window->preset_menu().Item(i);
-    ASSERT_TRUE(item);
-    EXPECT_EQ(item->Caption(), captions[i]);
-    EXPECT_EQ(item->Checked(), i == 3);
+    const lzg::ui::PopupMenu& menu = g_window->preset_menu().menu();
+    const UINT command = lzg::PresetMenu::CommandOf(i);
+    EXPECT_EQ(menu.Caption(command), captions[i]);
+    EXPECT_EQ(menu.Checked(command), i == 3);
     const lzg::Size& s = g_window->settings().presets[static_cast<size_t>(i)].size;
-    EXPECT_EQ(item->Enabled(), i == 6 || (screen_w >= s.width && screen_h >= s.height)) << i;
+    EXPECT_EQ(menu.Enabled(command), i == 6 || (screen_w >= s.width && screen_h >= s.height)) << i;
   }
+  EXPECT_EQ(GetMenuItemCount(g_window->preset_menu().handle()), 7);
   EXPECT_EQ(g_window->title_bar().Items(0).Caption(), L"设置分辨率");
-  EXPECT_EQ(g_window->title_bar().Items(0).DropdownMenu(), g_window->preset_menu().Handle());
+  EXPECT_EQ(g_window->title_bar().Items(0).DropdownMenu(), g_window->preset_menu().handle());
 }
 
 TEST_F(GameWindowTest, TitleFollowsEveryLoadEndAndReload) {
@@ -175,7 +195,7 @@ class MenuCloser {
 
 TEST_F(GameWindowTest, AltNeverReachesKeyboardMenuModeWhileOtherSystemCommandsDo) {
   ASSERT_TRUE(PumpUntil([] { return Count("load_url") >= 1; }));
-  HWND window = g_window->Handle();
+  HWND window = g_window->hwnd();
 
   // Alt alone, Alt with a letter, and the same with the command's low bits set: answered by the window, no menu
   // mode, nothing else happens.
@@ -217,7 +237,7 @@ TEST_F(GameWindowTest, AltNeverReachesKeyboardMenuModeWhileOtherSystemCommandsDo
 
   // Close: the exit dialog; the stay click waits in the queue for its modal loop.
   const int shows = g_dialog->shows;
-  testutil::ClickOnPanel(testutil::PanelOf(g_dialog->Handle()), testutil::kStayButton);
+  testutil::ClickOnPanel(testutil::PanelOf(g_dialog->hwnd()), testutil::kStayButton);
   g_window->default_sys_commands.clear();
   SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_EQ(g_window->default_sys_commands.size(), 1u);
@@ -227,7 +247,53 @@ TEST_F(GameWindowTest, AltNeverReachesKeyboardMenuModeWhileOtherSystemCommandsDo
   EXPECT_TRUE(IsWindow(window));
 }
 
-HWND BrowserWindow() { return GetWindow(g_window->browser_parent()->Handle(), GW_CHILD); }
+// The dialog answers "exit" only for a press and a release on its exit button; a release away from the pressed
+// button answers nothing, and Escape and a close request answer "stay". The messages wait in the queue for the
+// dialog's modal loop.
+TEST_F(GameWindowTest, TheDialogAnswersExitOnlyForItsExitButton) {
+  enum Step { kPressExit, kReleaseExit, kPressStay, kReleaseStay, kPressOutside, kReleaseOutside, kEscape, kClose };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    bool exit;
+  };
+  const Case cases[] = {
+      {"exit clicked", {kPressExit, kReleaseExit}, true},
+      {"stay clicked", {kPressStay, kReleaseStay}, false},
+      {"pressed on exit, released on stay, then exit clicked", {kPressExit, kReleaseStay, kPressExit, kReleaseExit}, true},
+      {"pressed on stay, released outside, then exit clicked", {kPressStay, kReleaseOutside, kPressExit, kReleaseExit},
+       true},
+      {"pressed outside, released on exit, then stay clicked", {kPressOutside, kReleaseExit, kPressStay, kReleaseStay},
+       false},
+      {"Escape", {kEscape}, false},
+      {"a close request", {kClose}, false},
+  };
+  const auto at = [](const POINT& p) { return MAKELPARAM(p.x, p.y); };
+  lzg::ExitDialog dialog;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HWND d = dialog.hwnd();
+    for (Step step : c.steps) {
+      switch (step) {
+        case kPressExit: PostMessageW(d, WM_LBUTTONDOWN, MK_LBUTTON, at(testutil::kExitButton)); break;
+        case kReleaseExit: PostMessageW(d, WM_LBUTTONUP, 0, at(testutil::kExitButton)); break;
+        case kPressStay: PostMessageW(d, WM_LBUTTONDOWN, MK_LBUTTON, at(testutil::kStayButton)); break;
+        case kReleaseStay: PostMessageW(d, WM_LBUTTONUP, 0, at(testutil::kStayButton)); break;
+        case kPressOutside: PostMessageW(d, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)); break;
+        case kReleaseOutside: PostMessageW(d, WM_LBUTTONUP, 0, MAKELPARAM(10, 10)); break;
+        case kEscape: PostMessageW(d, WM_KEYDOWN, VK_ESCAPE, 1); break;
+        case kClose: PostMessageW(d, WM_CLOSE, 0, 0); break;
+      }
+    }
+    EXPECT_EQ(dialog.AskToExit(g_window->hwnd()), c.exit);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_FALSE(IsWindowVisible(d));
+    EXPECT_TRUE(IsWindow(d)) << "a close request destroyed the dialog";
+    EXPECT_TRUE(IsWindowEnabled(g_window->hwnd()));
+  }
+}
+
+HWND BrowserWindow() { return GetWindow(g_window->browser_parent()->hwnd(), GW_CHILD); }
 
 TEST_F(GameWindowTest, RendererEndsReloadThreeTimesThenTheTitleSaysWhy) {
   ASSERT_TRUE(PumpUntil([] { return Title() == L"测试标题"; }));
@@ -362,43 +428,48 @@ bool LoadedAfterLatest(const std::string& prefix, int sub_frames = 0) {
 }
 
 // The launch's work for after the start runs once, when the game page's own load ends: not at a sub-frame's, nor
-// at the client's error page's or the server's, and not again at later loads.
+// at the client's error page's or the server's, and not again at later loads. A window of its own: the work runs
+// once in a window's life, and this one starts on a server's error page with sub-frames.
 TEST_F(GameWindowTest, TheGameLoadedWorkRunsOnceAtTheGamePagesLoadEnd) {
   const std::string home = "http://t.example/?standin-frames=2";
-  ChooseCheckedPresetAgain();
-  ASSERT_TRUE(PumpUntil([&] { return LoadedAfterLatest(home, 2); }));
-  auto runs = std::make_shared<int>(0);
-  g_window->SetOnGameLoaded([runs] { ++*runs; });
+  const std::wstring busy = L"http://t.example/busy?standin-status=503&standin-frames=2";
+  ASSERT_TRUE(PumpUntil([] { return Title() == L"测试标题"; }));
+  int runs = 0;
+  lzg::ExitDialog dialog;
+  GameWindow::Params params;
+  params.settings = TestSettings();
+  params.homepage = busy;
+  params.exit_dialog = &dialog;
+  params.on_game_arrived = [&runs] { ++runs; };
+  GameWindow window(*g_engine, std::move(params));
+  window.Show();
+
+  // The server's error page is no arrival, nor are its sub-frames' load ends.
+  ASSERT_TRUE(PumpUntil([&] { return LoadedAfterLatest(testutil::ToUtf8(busy), 2); }));
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(runs, 0) << "a load end with status 503";
 
   const int f1 = Count("on_load_end", "frame", "f1");
-  g_window->browser_host().LoadUrl(L"http://t.example/frame", L"f1");
+  window.browser_host().LoadUrl(L"http://t.example/frame", L"f1");
   ASSERT_TRUE(PumpUntil([&] { return Count("on_load_end", "frame", "f1") == f1 + 1; }));
   PumpUntil([] { return false; }, 300);
-  EXPECT_EQ(*runs, 0) << "a sub-frame's load end";
+  EXPECT_EQ(runs, 0) << "a sub-frame's load end";
 
-  const std::wstring saved = g_window->homepage();
-  g_window->SetHomepage(L"http://t.example/down?standin-neterror=-106");
-  ChooseCheckedPresetAgain();
+  window.SetHomepage(L"http://t.example/down?standin-neterror=-106");
+  ChooseCheckedPresetAgain(window);
   ASSERT_TRUE(PumpUntil([] { return LoadedAfterLatest("data:text/html"); }));
   PumpUntil([] { return false; }, 300);
-  EXPECT_EQ(*runs, 0) << "the engine's error document's or the error page's load end";
+  EXPECT_EQ(runs, 0) << "the engine's error document's or the error page's load end";
 
-  // The server's error page is no arrival either.
-  g_window->SetHomepage(L"http://t.example/busy?standin-status=503");
-  ChooseCheckedPresetAgain();
-  ASSERT_TRUE(PumpUntil([] { return LoadedAfterLatest("http://t.example/busy?standin-status=503"); }));
-  PumpUntil([] { return false; }, 300);
-  EXPECT_EQ(*runs, 0) << "a load end with status 503";
-
-  g_window->SetHomepage(saved);
-  ChooseCheckedPresetAgain();
-  EXPECT_TRUE(PumpUntil([&] { return *runs == 1; }));
+  window.SetHomepage(testutil::FromUtf8(home));
+  ChooseCheckedPresetAgain(window);
+  EXPECT_TRUE(PumpUntil([&] { return runs == 1; }));
   ASSERT_TRUE(PumpUntil([&] { return LoadedAfterLatest(home, 2); }));
-  ChooseCheckedPresetAgain();
+  ChooseCheckedPresetAgain(window);
   ASSERT_TRUE(PumpUntil([&] { return LoadedAfterLatest(home, 2); }));
   PumpUntil([] { return false; }, 300);
-  EXPECT_EQ(*runs, 1);
-  ASSERT_TRUE(PumpUntil([] { return Title() == L"测试标题"; }));
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(ExitThrough(window, dialog));
 }
 
 }  // namespace
@@ -411,12 +482,11 @@ int main(int argc, char** argv) {
   int rc = RUN_ALL_TESTS();
   // The way out of the program: exit chosen, the browser closed before the engine goes.
   if (g_window && g_dialog) {
-    // The click waits in the queue for the dialog's modal loop.
-    testutil::ClickOnPanel(testutil::PanelOf(g_dialog->Handle()), testutil::kExitButton);
-    g_window->Close();
-    if (!g_window->exiting() || Count("on_before_close") != 1) rc = 1;
+    const int closes = Count("on_before_close");
+    if (!ExitThrough(*g_window, *g_dialog) || Count("on_before_close") != closes + 1) rc = 1;
   }
-  ui::Application::DestroyForms();
+  g_window.reset();
+  g_dialog.reset();
   g_engine.reset();
   for (auto& e : tracefile::Read(TracePath()))
     if (e.event == "shutdown" && e.Get("open_browsers") != "0") rc = 1;

@@ -36,15 +36,15 @@ std::string DataBytes(const std::wstring& address) {
 TEST(Recovery, RendererReloadsThreeTimesInTenMinutes) {
   // Time of each end (minutes) and the decision expected.
   struct Case { std::uint64_t at; PageRecovery::Renderer want; } cases[] = {
-      {0, PageRecovery::Renderer::Reload},
-      {1, PageRecovery::Renderer::Reload},
-      {2, PageRecovery::Renderer::Reload},
-      {3, PageRecovery::Renderer::GiveUp},   // the fourth within ten minutes
-      {9, PageRecovery::Renderer::GiveUp},   // giving up changes no count
-      {10, PageRecovery::Renderer::Reload},  // the reload at 0 has left the window (exactly ten minutes)
-      {10, PageRecovery::Renderer::GiveUp},  // 1, 2 and 10 are inside
-      {11, PageRecovery::Renderer::Reload},  // 1 has left
-      {30, PageRecovery::Renderer::Reload},  // all have left
+      {0, PageRecovery::Renderer::kReload},
+      {1, PageRecovery::Renderer::kReload},
+      {2, PageRecovery::Renderer::kReload},
+      {3, PageRecovery::Renderer::kGiveUp},   // the fourth within ten minutes
+      {9, PageRecovery::Renderer::kGiveUp},   // giving up changes no count
+      {10, PageRecovery::Renderer::kReload},  // the reload at 0 has left the window (exactly ten minutes)
+      {10, PageRecovery::Renderer::kGiveUp},  // 1, 2 and 10 are inside
+      {11, PageRecovery::Renderer::kReload},  // 1 has left
+      {30, PageRecovery::Renderer::kReload},  // all have left
   };
   PageRecovery r;
   for (const auto& c : cases) EXPECT_EQ(r.RendererEnded(c.at * kMin), c.want) << "minute " << c.at;
@@ -56,7 +56,7 @@ TEST(Recovery, NothingOnceStopped) {
   EXPECT_EQ(r.LoadFailed(), 5000u);
   r.Stop();
   EXPECT_TRUE(r.Stopped());
-  EXPECT_EQ(r.RendererEnded(0), PageRecovery::Renderer::Ignore);
+  EXPECT_EQ(r.RendererEnded(0), PageRecovery::Renderer::kIgnore);
   EXPECT_EQ(r.LoadFailed(), 0u);
   r.Reset();
   EXPECT_EQ(r.LoadFailed(), 0u);

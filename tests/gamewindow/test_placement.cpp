@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "gamewindow/placement.h"
-#include "ui/placement.h"
 
 namespace {
 
@@ -68,7 +67,7 @@ TEST(Placement, DialogWorkedExample) {
   lzg::Point later = lzg::DialogPosition(100, 50, 1334, 750, 600, 330);
   EXPECT_EQ(later.x, 467);
   EXPECT_EQ(later.y, 260);
-  ui::Point first = ui::CenterOn(ui::Box{100, 50, 1350, 789}, 600, 330, 0, 0);
+  lzg::Point first = lzg::CenterOn(lzg::Rect{100, 50, 1450, 839}, 600, 330, 0, 0);
   EXPECT_EQ(first.x, 475);
   EXPECT_EQ(first.y, 279);
   // A window smaller than the dialog: negative offsets, truncated toward zero.
@@ -77,12 +76,33 @@ TEST(Placement, DialogWorkedExample) {
 }
 
 TEST(Placement, CentreNeverLeavesTheDesktop) {
-  ui::Point p = ui::CenterOn(ui::Box{0, 0, 1920, 1040}, 2224, 1281, 0, 0);
+  lzg::Point p = lzg::CenterOn(lzg::Rect{0, 0, 1920, 1040}, 2224, 1281, 0, 0);
   EXPECT_EQ(p.x, 0);
   EXPECT_EQ(p.y, 0);
-  p = ui::CenterOn(ui::Box{0, 0, 1920, 1040}, 1350, 789, 0, 0);
+  p = lzg::CenterOn(lzg::Rect{0, 0, 1920, 1040}, 1350, 789, 0, 0);
   EXPECT_EQ(p.x, 285);
   EXPECT_EQ(p.y, 125);
+}
+
+TEST(Placement, CentresWithTruncationAndClamp) {
+  struct Case {
+    lzg::Rect area;
+    int w, h, min_left, min_top;
+    lzg::Point expected;
+  } cases[] = {
+      {{0, 0, 1920, 1040}, 800, 600, 0, 0, {560, 220}},
+      {{0, 0, 1921, 1041}, 800, 600, 0, 0, {560, 220}},          // odd remainder dropped
+      {{100, 50, 1450, 839}, 600, 330, 0, 0, {475, 279}},        // the dialog on the game window
+      {{0, 0, 500, 300}, 601, 331, -2000, -2000, {-50, -15}},    // -101/2 truncates toward zero
+      {{0, 0, 500, 300}, 700, 500, -2000, -2000, {-100, -100}},
+      {{0, 0, 500, 300}, 700, 500, 0, 0, {0, 0}},                // never beyond the desktop's edges
+      {{-1280, 0, 0, 1024}, 1400, 900, -1280, -50, {-1280, 62}},
+  };
+  for (const auto& c : cases) {
+    const lzg::Point p = lzg::CenterOn(c.area, c.w, c.h, c.min_left, c.min_top);
+    EXPECT_EQ(p, c.expected) << c.area.left << "," << c.area.top << " " << c.w << "x" << c.h << " -> " << p.x << ","
+                             << p.y;
+  }
 }
 
 }  // namespace

@@ -231,9 +231,9 @@ std::vector<std::wstring> ClientArguments(const std::wstring& s) {
   return tokens;
 }
 
-int WindowsArgumentCount(const std::wstring& commandLine) {
+int WindowsArgumentCount(const std::wstring& command_line) {
   int n = 0;
-  LPWSTR* argv = CommandLineToArgvW(commandLine.c_str(), &n);
+  LPWSTR* argv = CommandLineToArgvW(command_line.c_str(), &n);
   if (argv) LocalFree(argv);
   return argv ? n : -1;
 }

@@ -79,9 +79,9 @@ std::wstring CommandLineOf(DWORD pid);
 // Arguments after the program path by the client's own rules (runs of codes 1..32
 // separate, quotes group and are dropped, an empty quote pair before an argument
 // is skipped).
-std::vector<std::wstring> ClientArguments(const std::wstring& commandLine);
+std::vector<std::wstring> ClientArguments(const std::wstring& command_line);
 // CommandLineToArgvW's count, program included: what a Windows runtime sees.
-int WindowsArgumentCount(const std::wstring& commandLine);
+int WindowsArgumentCount(const std::wstring& command_line);
 
 long ThreadsOf(DWORD pid);
 

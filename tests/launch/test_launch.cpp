@@ -22,7 +22,7 @@ namespace {
 
 TEST(FirstArgument, SplittingRules) {
   struct Case {
-    const wchar_t* commandLine;
+    const wchar_t* command_line;
     const wchar_t* expected;
   };
   const Case cases[] = {
@@ -51,7 +51,7 @@ TEST(FirstArgument, SplittingRules) {
       {L"lzgmin.exe --type=renderer --lang=zh-CN", L"--type=renderer"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(lzg::FirstArgument(c.commandLine), c.expected) << testutil::ToUtf8(c.commandLine);
+    EXPECT_EQ(lzg::FirstArgument(c.command_line), c.expected) << testutil::ToUtf8(c.command_line);
   }
   // The text ends at a zero unit, as a command line does.
   EXPECT_EQ(lzg::FirstArgument(std::wstring_view(L"p a\0b", 5)), L"a");

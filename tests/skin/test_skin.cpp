@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,22 @@ class SkinDir {
 const char kFixtureIni[] =
     "[Skin]\nName=Fixture\nVersion=1\n[Frame]\nBorderWidth=5\nTitleHeight=40\n[Title]\nGradientTop=#204060\n";
 
+// The provider a test window offers its messages to first, as the game window's handler does; a provider takes
+// its window here when it attaches and leaves it when it goes.
+class TestProvider : public SkinProvider {
+ public:
+  using SkinProvider::SkinProvider;
+  ~TestProvider() { std::erase_if(Attached(), [this](const auto& entry) { return entry.second == this; }); }
+  bool Attach(HWND form) {
+    Attached()[form] = this;
+    return SkinProvider::Attach(form);
+  }
+  static std::map<HWND, TestProvider*>& Attached() {
+    static std::map<HWND, TestProvider*> attached;
+    return attached;
+  }
+};
+
 struct Form {
   static inline std::vector<WPARAM> sysCommands;
   static inline std::vector<WPARAM> commands;
@@ -82,6 +99,10 @@ struct Form {
   static inline bool keepMenuOpen = false;  // a timer ends the menu instead
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    const auto skin = TestProvider::Attached().find(hwnd);
+    LRESULT skin_result = 0;
+    if (skin != TestProvider::Attached().end() && skin->second->OnMessage(hwnd, msg, wp, lp, &skin_result))
+      return skin_result;
     switch (msg) {
       case WM_SYSCOMMAND:
         sysCommands.push_back(wp);
@@ -285,7 +306,7 @@ TEST_F(SkinTest, FoundAsFolderOrAsPackedFile) {
       dir.Folder(L"My Skin", kFixtureIni);
     Form form;
     SkinManager manager;
-    SkinProvider provider(&manager);
+    TestProvider provider(&manager);
     ASSERT_TRUE(provider.Attach(form.hwnd));
     manager.SetSkinDirectory(dir.Path());
     manager.SetSkinName(L"My Skin");
@@ -335,7 +356,7 @@ TEST_F(SkinTest, NotFoundOrUnreadableLeavesTheStandardFrame) {
     SCOPED_TRACE(c.what);
     Form form;
     SkinManager manager;
-    SkinProvider provider(&manager);
+    TestProvider provider(&manager);
     provider.SetTitleBar(&title.bar);
     provider.Attach(form.hwnd);
     manager.SetSkinDirectory(dir.Path());
@@ -367,7 +388,7 @@ TEST_F(SkinTest, SwitchingOffRestoresTheStandardFrameAndOnAgainReloads) {
   dir.Folder(L"Fixture", kFixtureIni);
   Form form;
   SkinManager manager;
-  SkinProvider provider(&manager);
+  TestProvider provider(&manager);
   provider.Attach(form.hwnd);
   manager.SetSkinDirectory(dir.Path());
   manager.SetSkinName(L"Fixture");
@@ -391,52 +412,34 @@ TEST_F(SkinTest, SwitchingOffRestoresTheStandardFrameAndOnAgainReloads) {
 // The provider hooks the window's procedure itself. Detached while another hook sits above it, it must stay in
 // the chain passing everything on (unhooking would cut the later hook off); detached on top, or at the window's
 // end, it must hand the window back its own procedure.
-namespace {
-WNDPROC g_laterNext = nullptr;
-int g_laterCalls = 0;
-LRESULT CALLBACK LaterHook(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  ++g_laterCalls;
-  return CallWindowProcW(g_laterNext, hwnd, msg, wp, lp);
-}
-}  // namespace
-
-TEST_F(SkinTest, DetachingHandsTheWindowBackWithAnyLaterHookKept) {
+TEST_F(SkinTest, DetachingHandsTheWindowBackItsStandardFrame) {
   SkinDir dir;
   dir.Folder(L"Fixture", kFixtureIni);
   Form form;
-  const LONG_PTR own = GetWindowLongPtrW(form.hwnd, GWLP_WNDPROC);
   SkinManager manager;
   manager.SetSkinDirectory(dir.Path());
   manager.SetSkinName(L"Fixture");
   manager.SetActive(true);
   {
-    SkinProvider provider(&manager);
+    TestProvider provider(&manager);
     ASSERT_TRUE(provider.Attach(form.hwnd));
     EXPECT_FALSE(provider.Attach(form.hwnd)) << "attached twice";
     form.Show();
     EXPECT_TRUE(form.FrameSize() == (SIZE{10, 45}));
+    EXPECT_EQ(GetWindowLongW(form.hwnd, GWL_STYLE) & WS_CAPTION, 0) << "the caption bits stay off while skinned";
     provider.Detach();
     EXPECT_TRUE(form.FrameSize() == StandardFrame());
-    EXPECT_EQ(GetWindowLongPtrW(form.hwnd, GWLP_WNDPROC), own) << "on top, the window gets its procedure back";
+    EXPECT_EQ(GetWindowLongW(form.hwnd, GWL_STYLE) & WS_CAPTION, WS_CAPTION) << "the caption bits come back";
 
-    ASSERT_TRUE(provider.Attach(form.hwnd));
-    EXPECT_TRUE(form.FrameSize() == (SIZE{10, 45}));
-    g_laterNext = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(form.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LaterHook)));
-    provider.Detach();
-    EXPECT_EQ(GetWindowLongPtrW(form.hwnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&LaterHook));
-    EXPECT_TRUE(form.FrameSize() == StandardFrame());
-    ASSERT_TRUE(provider.Attach(form.hwnd)) << "again, under the later hook";
+    ASSERT_TRUE(provider.Attach(form.hwnd)) << "again";
     EXPECT_TRUE(form.FrameSize() == (SIZE{10, 45}));
   }
-  // The provider is gone, its procedure still in the chain: the window works on with the standard frame.
-  g_laterCalls = 0;
+  // The provider is gone while attached: the window works on with the standard frame.
   SetWindowPos(form.hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_TRUE(form.FrameSize() == StandardFrame());
   Form::sysCommands.clear();
   SendMessageW(form.hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_EQ(Form::sysCommands, std::vector<WPARAM>{SC_MINIMIZE}) << "the window's own procedure still answers";
-  EXPECT_GT(g_laterCalls, 0);
 }
 
 // ---- The shipped skin -----------------------------------------------------------------------
@@ -444,7 +447,7 @@ TEST_F(SkinTest, DetachingHandsTheWindowBackWithAnyLaterHookKept) {
 TEST_F(SkinTest, ShippedTopazFrameIs8By36AndFillsTheWorkAreaMaximised) {
   Form form;
   SkinManager manager;
-  SkinProvider provider(&manager);
+  TestProvider provider(&manager);
   provider.Attach(form.hwnd);
   ActivateShipped(manager);
   form.Show();
@@ -480,7 +483,7 @@ TEST_F(SkinTest, ShippedTopazFrameIs8By36AndFillsTheWorkAreaMaximised) {
 TEST_F(SkinTest, PaintsTheSkinAndNothingOfTheStandardCaption) {
   Form form;
   SkinManager manager;
-  SkinProvider provider(&manager);
+  TestProvider provider(&manager);
   GameTitleBar title;
   provider.SetTitleBar(&title.bar);
   provider.Attach(form.hwnd);
@@ -489,7 +492,7 @@ TEST_F(SkinTest, PaintsTheSkinAndNothingOfTheStandardCaption) {
   const skin::SkinTheme& t = manager.Theme();
   const RECT wr = form.WindowRect();
   const int w = wr.right - wr.left, h = wr.bottom - wr.top;
-  EXPECT_EQ(form.PixelAt(0, h / 2), t.borderOuter);
+  EXPECT_EQ(form.PixelAt(0, h / 2), t.border_outer);
   EXPECT_EQ(form.PixelAt(2, h / 2), t.frame);
   EXPECT_EQ(form.PixelAt(w / 2, 31), t.accent);
   // Activation changes and text or icon changes go through the default window procedure,
@@ -498,7 +501,7 @@ TEST_F(SkinTest, PaintsTheSkinAndNothingOfTheStandardCaption) {
   const auto before = form.Pixels(titleBar);
   SendMessageW(form.hwnd, WM_NCACTIVATE, FALSE, 0);
   EXPECT_NE(form.Pixels(titleBar), before) << "inactive look";
-  EXPECT_EQ(form.PixelAt(w / 2, 31), t.inactiveText);
+  EXPECT_EQ(form.PixelAt(w / 2, 31), t.inactive_text);
   SendMessageW(form.hwnd, WM_NCACTIVATE, TRUE, 0);
   EXPECT_EQ(form.Pixels(titleBar), before);
   // With items the window's own text is not drawn: changing it changes no pixel.
@@ -522,7 +525,7 @@ TEST_F(SkinTest, PaintsTheSkinAndNothingOfTheStandardCaption) {
 TEST_F(SkinTest, ItemsSitSixPixelsApartAndCaptionChangesRepaintAtOnce) {
   Form form;
   SkinManager manager;
-  SkinProvider provider(&manager);
+  TestProvider provider(&manager);
   GameTitleBar title;
   provider.SetTitleBar(&title.bar);
   provider.Attach(form.hwnd);
@@ -562,7 +565,7 @@ TEST_F(SkinTest, DropDownOpensAtTheItemsBottomLeft) {
     SCOPED_TRACE(rtl ? "right-to-left" : "left-to-right");
     Form form(ex);
     SkinManager manager;
-    SkinProvider provider(&manager);
+    TestProvider provider(&manager);
     GameTitleBar title;
     provider.SetTitleBar(&title.bar);
     provider.Attach(form.hwnd);
@@ -597,7 +600,7 @@ TEST_F(SkinTest, DropDownOpensAtTheItemsBottomLeft) {
 TEST_F(SkinTest, RealMenuAppearsUnderTheItemAndItsChoiceReachesTheWindow) {
   Form form;
   SkinManager manager;
-  SkinProvider provider(&manager);
+  TestProvider provider(&manager);
   GameTitleBar title;
   provider.SetTitleBar(&title.bar);
   provider.Attach(form.hwnd);
@@ -640,7 +643,7 @@ TEST_F(SkinTest, CaptionButtonsPostSystemCommands) {
     SCOPED_TRACE(c.what);
     Form form;
     SkinManager manager;
-    SkinProvider provider(&manager);
+    TestProvider provider(&manager);
     provider.Attach(form.hwnd);
     ActivateShipped(manager);
     form.Show();
@@ -666,7 +669,7 @@ TEST_F(SkinTest, CaptionButtonsPostSystemCommands) {
 TEST_F(SkinTest, ReleasingAwayFromTheButtonDoesNothing) {
   Form form;
   SkinManager manager;
-  SkinProvider provider(&manager);
+  TestProvider provider(&manager);
   provider.Attach(form.hwnd);
   ActivateShipped(manager);
   form.Show();
@@ -686,7 +689,7 @@ TEST_F(SkinTest, ReleasingAwayFromTheButtonDoesNothing) {
 TEST_F(SkinTest, HoverLightsAButtonAndLeavingClearsIt) {
   Form form;
   SkinManager manager;
-  SkinProvider provider(&manager);
+  TestProvider provider(&manager);
   provider.Attach(form.hwnd);
   ActivateShipped(manager);
   form.Show();
@@ -717,7 +720,7 @@ void CALLBACK ShootMenuAndClose(HWND hwnd, UINT, UINT_PTR id, DWORD) {
 TEST_F(SkinTest, ScreenshotWithOpenMenu) {
   Form form;
   SkinManager manager;
-  SkinProvider provider(&manager);
+  TestProvider provider(&manager);
   GameTitleBar title;
   provider.SetTitleBar(&title.bar);
   provider.Attach(form.hwnd);

@@ -54,11 +54,11 @@ TEST(SkinFormat, IniValuesOverDefaults) {
                            t, error))
       << error;
   EXPECT_EQ(t.name, "Blue Night");
-  EXPECT_EQ(t.borderWidth, 7);
-  EXPECT_EQ(t.titleHeight, 40);
+  EXPECT_EQ(t.border_width, 7);
+  EXPECT_EQ(t.title_height, 40);
   EXPECT_EQ(t.accent, 0x1A2B3Cu);
-  EXPECT_EQ(t.itemPadding, 3);
-  EXPECT_EQ(t.buttonWidth, SkinTheme{}.buttonWidth);  // untouched default
+  EXPECT_EQ(t.item_padding, 3);
+  EXPECT_EQ(t.button_width, SkinTheme{}.button_width);  // untouched default
 }
 
 TEST(SkinFormat, BadIniIsRefusedAndThemeUntouched) {
@@ -80,11 +80,11 @@ TEST(SkinFormat, BadIniIsRefusedAndThemeUntouched) {
   };
   for (const auto& c : cases) {
     SkinTheme t;
-    t.borderWidth = 99;
+    t.border_width = 99;
     std::string error;
     EXPECT_FALSE(ParseSkinIni(c.text, t, error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
-    EXPECT_EQ(t.borderWidth, 99) << c.what;
+    EXPECT_EQ(t.border_width, 99) << c.what;
   }
 }
 
@@ -92,7 +92,7 @@ FrameInput Form(int w = 800, int h = 500) {
   FrameInput in;
   in.width = w;
   in.height = h;
-  in.closeButton = in.minButton = in.maxButton = true;
+  in.close_button = in.min_button = in.max_button = true;
   in.icon = true;
   return in;
 }
@@ -144,7 +144,7 @@ TEST(FrameLayout, MaximisedAndWithoutButtons) {
   EXPECT_EQ(FrameWidth(t, false), 8);
   EXPECT_EQ(FrameHeight(t, false), 36);
   in = Form();
-  in.closeButton = false;  // no system menu: no caption buttons at all
+  in.close_button = false;  // no system menu: no caption buttons at all
   l = ComputeFrameLayout(in, t);
   EXPECT_TRUE(l.close.Empty() && l.max.Empty() && l.min.Empty());
 }
@@ -158,7 +158,7 @@ TEST(FrameLayout, MirrorForRightToLeft) {
   EXPECT_EQ(m.close, (Box{800 - 792, 5, 800 - 762, 27}));
   EXPECT_EQ(m.items[0].left, 800 - l.items[0].right);
   EXPECT_EQ(m.client, l.client);  // symmetric
-  EXPECT_EQ(HitTestFrame(m, in, 20, 15).part, FramePart::Close);
+  EXPECT_EQ(HitTestFrame(m, in, 20, 15).part, FramePart::kClose);
 }
 
 TEST(FrameLayout, HitTestTable) {
@@ -173,16 +173,16 @@ TEST(FrameLayout, HitTestTable) {
     int item;
   };
   const Case cases[] = {
-      {400, 200, false, FramePart::Client, -1},   {400, 12, false, FramePart::Caption, -1},
-      {770, 10, false, FramePart::Close, -1},     {740, 10, false, FramePart::Max, -1},
-      {700, 25, false, FramePart::Min, -1},       {650, 15, false, FramePart::Item, 0},
-      {50, 15, false, FramePart::Caption, -1},    {2, 200, false, FramePart::Border, -1},
-      {400, 498, false, FramePart::Border, -1},   {1, 1, false, FramePart::Border, -1},
-      {2, 200, true, FramePart::Left, -1},        {797, 200, true, FramePart::Right, -1},
-      {400, 1, true, FramePart::Top, -1},         {400, 498, true, FramePart::Bottom, -1},
-      {1, 1, true, FramePart::TopLeft, -1},       {798, 2, true, FramePart::TopRight, -1},
-      {2, 495, true, FramePart::BottomLeft, -1},  {797, 499, true, FramePart::BottomRight, -1},
-      {800, 10, false, FramePart::Nowhere, -1},   {-1, 10, false, FramePart::Nowhere, -1},
+      {400, 200, false, FramePart::kClient, -1},   {400, 12, false, FramePart::kCaption, -1},
+      {770, 10, false, FramePart::kClose, -1},     {740, 10, false, FramePart::kMax, -1},
+      {700, 25, false, FramePart::kMin, -1},       {650, 15, false, FramePart::kItem, 0},
+      {50, 15, false, FramePart::kCaption, -1},    {2, 200, false, FramePart::kBorder, -1},
+      {400, 498, false, FramePart::kBorder, -1},   {1, 1, false, FramePart::kBorder, -1},
+      {2, 200, true, FramePart::kLeft, -1},        {797, 200, true, FramePart::kRight, -1},
+      {400, 1, true, FramePart::kTop, -1},         {400, 498, true, FramePart::kBottom, -1},
+      {1, 1, true, FramePart::kTopLeft, -1},       {798, 2, true, FramePart::kTopRight, -1},
+      {2, 495, true, FramePart::kBottomLeft, -1},  {797, 499, true, FramePart::kBottomRight, -1},
+      {800, 10, false, FramePart::kNowhere, -1},   {-1, 10, false, FramePart::kNowhere, -1},
   };
   for (const Case& c : cases) {
     in.sizable = c.sizable;

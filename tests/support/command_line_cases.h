@@ -10,7 +10,7 @@ namespace cmdcases {
 using lzg::ProcessType;
 
 struct Case {
-  const wchar_t* commandLine;
+  const wchar_t* command_line;
   const wchar_t* firstArgument;  // the profile's address (empty: profile 0)
   ProcessType role;
 };

@@ -45,8 +45,8 @@ inline EngineStart StartEngineForTest(const std::wstring& trace_path,
   app.SetFrameworkDirPath(L"cef");
   app.SetResourcesDirPath(L"cef");
   app.SetLocalesDirPath(L"cef\\locales");
-  app.set_locale(L"zh-CN");
-  app.set_locales_required(L"zh-CN");
+  app.SetLocale(L"zh-CN");
+  app.SetLocalesRequired(L"zh-CN");
   if (!app.StartMainProcess()) {
     // A sub-process ends with what its role returned.
     start.exit_code = sub ? app.SubProcessExitCode() : 1;

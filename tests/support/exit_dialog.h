@@ -1,5 +1,5 @@
-// Clicking the exit dialog's picture buttons. They have no window of their own: the dialog's panel gets the
-// mouse, at the places the dialog's header gives them.
+// Clicking the exit dialog's picture buttons. They have no window of their own: the dialog gets the mouse, at the
+// places the dialog's header gives them.
 #pragma once
 
 #include <windows.h>
@@ -8,12 +8,12 @@
 
 namespace testutil {
 
-inline POINT CentreOf(const lzg::ExitDialog::ButtonBounds& b) { return {b.left + b.width / 2, b.top + b.height / 2}; }
+inline POINT CentreOf(const lzg::Rect& b) { return {(b.left + b.right) / 2, (b.top + b.bottom) / 2}; }
 
 inline const POINT kExitButton = CentreOf(lzg::ExitDialog::kExitBounds);
 inline const POINT kStayButton = CentreOf(lzg::ExitDialog::kStayBounds);
 
-// A click at `at` (client coordinates of the panel), as the mouse gives it: a move, a press and a release.
+// A click at `at` (client coordinates of the window), as the mouse gives it: a move, a press and a release.
 inline void ClickOnPanel(HWND panel, POINT at) {
   const LPARAM lp = MAKELPARAM(at.x, at.y);
   PostMessageW(panel, WM_MOUSEMOVE, 0, lp);
@@ -21,7 +21,7 @@ inline void ClickOnPanel(HWND panel, POINT at) {
   PostMessageW(panel, WM_LBUTTONUP, 0, lp);
 }
 
-// The panel of a dialog window of another process: its only child.
-inline HWND PanelOf(HWND dialog) { return dialog ? GetWindow(dialog, GW_CHILD) : nullptr; }
+// The window of a dialog (of another process too) that takes its mouse: the dialog itself.
+inline HWND PanelOf(HWND dialog) { return dialog; }
 
 }  // namespace testutil

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "gamewindow/placement.h"
-#include "ui/placement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int v[8] = {};
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const lzg::Point k = lzg::KeepInside(d, dw, dh, lzg::WorkAreaFor({v[0] >> 1, v[1] >> 1, (v[0] >> 1) + 10, (v[1] >> 1) + 10}, {{work, work}}));
   if (int64_t{work.right} - work.left >= dw && (k.x < work.left || int64_t{k.x} + dw > work.right)) std::abort();
   if (int64_t{work.bottom} - work.top >= dh && (k.y < work.top || int64_t{k.y} + dh > work.bottom)) std::abort();
-  ui::Point u = ui::CenterOn(ui::Box{v[0], v[1], v[2], v[3]}, v[4], v[5], v[6], v[7]);
+  lzg::Point u = lzg::CenterOn(lzg::Rect{v[0], v[1], v[2], v[3]}, v[4], v[5], v[6], v[7]);
   if (u.x < v[6] || u.y < v[7]) std::abort();
   int64_t n = (int64_t{v[6]} << 32) ^ static_cast<uint32_t>(v[7]);
   int h = lzg::HalfRoundEven(n);

@@ -45,8 +45,8 @@ void CheckStarted(const std::wstring& url, const lzg::InstanceStart& s) {
   for (wchar_t c : authority)
     if (Forbidden(c)) std::abort();
   const size_t at = authority.rfind(L'@');
-  const std::wstring hostPort = at == std::wstring::npos ? authority : authority.substr(at + 1);
-  if (hostPort.empty() || hostPort[0] == L':' || hostPort.find(L'%') != std::wstring::npos) std::abort();
+  const std::wstring host_port = at == std::wstring::npos ? authority : authority.substr(at + 1);
+  if (host_port.empty() || host_port[0] == L':' || host_port.find(L'%') != std::wstring::npos) std::abort();
 
   // The same address with the scheme's letter case turned over starts as well.
   std::wstring flipped = url;

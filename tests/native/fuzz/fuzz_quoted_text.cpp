@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "browser/host_rules.h"
+#include "base/quoted_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::wstring in;

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lzg::skin::SkinTheme theme;
     std::string why;
     if (lzg::skin::ParseSkinIni(*ini, theme, why)) {
-      if (theme.borderWidth < 0 || theme.titleHeight <= 0 || theme.buttonWidth <= 0 || theme.buttonHeight <= 0)
+      if (theme.border_width < 0 || theme.title_height <= 0 || theme.button_width <= 0 || theme.button_height <= 0)
         std::abort();
     } else if (why.empty()) {
       std::abort();

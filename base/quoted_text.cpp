@@ -1,4 +1,4 @@
-#include "browser/host_rules.h"
+#include "base/quoted_text.h"
 
 namespace lzg {
 

@@ -1,4 +1,4 @@
-// Rules of the browser host that need no Windows call.
+// Texts quoted for the log. Platform-free.
 #pragma once
 
 #include <string>
